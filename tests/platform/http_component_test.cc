@@ -1,0 +1,289 @@
+#include "platform/http_component.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "../http/raw_http_server.h"
+#include "platform/host_routing.h"
+
+namespace tarvik {
+namespace {
+
+using test::RawHttpServer;
+using test::RawReply;
+using test::RawResponse;
+
+RawReply Ok(const std::string& body, const std::string& headers = "") {
+  return {RawResponse("200 OK", headers, body)};
+}
+
+// Header block of a captured request, one line per entry, request line first.
+std::vector<std::string> RequestLines(const std::string& request) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (true) {
+    size_t end = request.find("\r\n", start);
+    if (end == std::string::npos || end == start) break;
+    lines.push_back(request.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+TEST(HttpComponentTest, ReadsStatusHeadersAndBinaryBody) {
+  std::string body("ab\0cd", 5);
+  RawHttpServer server([&](const std::string&) {
+    return RawReply{
+        "HTTP/1.1 201 Created Here\r\nSet-Cookie: a=1; path=/\r\n"
+        "Set-Cookie: b=2\r\nX-Bare: lf only\nContent-Length: 5\r\n\r\n" +
+        body};
+  });
+  HttpComponent component;
+  ASSERT_TRUE(component.Open("GET", server.Url("/x")));
+  ASSERT_TRUE(component.Send());
+  EXPECT_EQ(component.Status(), 201);
+  EXPECT_EQ(component.StatusText(), "Created Here");
+  EXPECT_EQ(component.ResponseBody(), body);
+  EXPECT_EQ(component.GetResponseHeader("x-bare"), "lf only");
+  EXPECT_EQ(component.GetAllResponseHeaders(),
+            "Set-Cookie: a=1; path=/\r\nSet-Cookie: b=2\r\nX-Bare: lf only\r\n"
+            "Content-Length: 5\r\n");
+}
+
+TEST(HttpComponentTest, SendsExactlyTheHeadersTheCallerSet) {
+  RawHttpServer server([](const std::string&) { return Ok("ok"); });
+  HttpComponent component;
+  ASSERT_TRUE(component.Open("get", server.Url("/p?q=1")));
+  EXPECT_TRUE(component.SetRequestHeader("X-One", "1"));
+  EXPECT_TRUE(component.SetRequestHeader("X-Two", "2"));
+  EXPECT_TRUE(component.SetRequestHeader("x-one", "replaced"));
+  EXPECT_TRUE(component.SetRequestHeader("X-Two", std::nullopt));
+  EXPECT_TRUE(component.SetRequestHeader("User-Agent", "agent"));
+  EXPECT_TRUE(component.SetRequestHeader("Cookie", ""));  // empty: not sent
+  // Refused, never turned into extra header lines.
+  EXPECT_FALSE(component.SetRequestHeader("X-Evil", "a\r\nInjected: yes"));
+  EXPECT_FALSE(component.SetRequestHeader("X-Evil", "a\nInjected: yes"));
+  EXPECT_FALSE(component.SetRequestHeader("Bad Name", "v"));
+  EXPECT_FALSE(component.SetRequestHeader("", "v"));
+  EXPECT_FALSE(LastHttpError().empty());
+  ASSERT_TRUE(component.Send());
+
+  auto lines = RequestLines(server.Requests().at(0));
+  std::vector<std::string> expected = {"GET /p?q=1 HTTP/1.1",
+                                       "Host: 127.0.0.1:" + std::to_string(server.Port()),
+                                       "X-One: replaced", "User-Agent: agent"};
+  EXPECT_EQ(lines, expected);
+}
+
+TEST(HttpComponentTest, PostBodyGoesOutUnchanged) {
+  RawHttpServer server([](const std::string&) { return Ok("ok"); });
+  HttpComponent component;
+  ASSERT_TRUE(component.Open("POST", server.Url()));
+  std::string body("x=\xC4\xE3\0z", 5);
+  ASSERT_TRUE(component.Send(body));
+  std::string request = server.Requests().at(0);
+  EXPECT_TRUE(request.starts_with("POST / HTTP/1.1\r\n"));
+  EXPECT_TRUE(request.ends_with("\r\n\r\n" + body));
+  EXPECT_EQ(request.find("Content-Type"), std::string::npos);
+  EXPECT_EQ(request.find("Expect"), std::string::npos);
+}
+
+// A transfer that does not complete must never look like a short success.
+TEST(HttpComponentTest, IncompleteTransfersFailWithEmptyResponse) {
+  struct Case {
+    const char* name;
+    RawReply reply;
+  } cases[] = {
+      {"body shorter than Content-Length",
+       {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly part", true}},
+      {"chunked body cut off",
+       {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n", true}},
+      {"closed before any response", {"", true}},
+      {"closed inside the headers", {"HTTP/1.1 200 OK\r\nContent-Le", true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawHttpServer server([&](const std::string&) { return c.reply; });
+    HttpComponent component;
+    ASSERT_TRUE(component.Open("GET", server.Url()));
+    EXPECT_FALSE(component.Send());
+    EXPECT_EQ(component.Status(), 0);
+    EXPECT_EQ(component.ResponseBody(), "");
+    EXPECT_EQ(component.GetAllResponseHeaders(), "");
+    EXPECT_FALSE(LastHttpError().empty());
+  }
+}
+
+TEST(HttpComponentTest, StallIsBoundedButSlowSteadyTransferIsNot) {
+  RawHttpServer stalling([](const std::string&) {
+    RawReply reply = Ok("late");
+    reply.stallMs = 20000;
+    return reply;
+  });
+  HttpComponent component;
+  component.SetTimeouts(1000, 1000, 1000, 1000);
+  ASSERT_TRUE(component.Open("GET", stalling.Url()));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(component.Send());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(component.Status(), 0);
+
+  // 2.4 s in total, but never more than 300 ms without a byte.
+  std::string body(4000, 'x');
+  RawHttpServer trickling([&](const std::string&) {
+    RawReply reply = Ok(body);
+    reply.pieceBytes = 500;
+    reply.pieceDelayMs = 300;
+    return reply;
+  });
+  ASSERT_TRUE(component.Open("GET", trickling.Url()));
+  EXPECT_TRUE(component.Send()) << LastHttpError();
+  EXPECT_EQ(component.ResponseBody(), body);
+}
+
+TEST(HttpComponentTest, RedirectsFollowedUnlessSwitchedOff) {
+  RawHttpServer server([](const std::string& request) {
+    if (request.starts_with("GET /from ")) {
+      return RawReply{RawResponse("302 Found", "Location: /to\r\n", "")};
+    }
+    return Ok("arrived");
+  });
+  HttpComponent component;
+  ASSERT_TRUE(component.Open("GET", server.Url("/from")));
+  ASSERT_TRUE(component.Send());
+  EXPECT_EQ(component.Status(), 200);
+  EXPECT_EQ(component.ResponseBody(), "arrived");
+  EXPECT_EQ(component.GetResponseHeader("Location"), "");
+
+  component.Option(HttpComponent::kOptionEnableRedirects, int32_t{0});
+  ASSERT_TRUE(component.Open("GET", server.Url("/from")));
+  ASSERT_TRUE(component.Send());
+  EXPECT_EQ(component.Status(), 302);
+  EXPECT_EQ(component.GetResponseHeader("Location"), "/to");
+  EXPECT_EQ(std::get<int32_t>(component.Option(HttpComponent::kOptionEnableRedirects)), 0);
+}
+
+TEST(HttpComponentTest, AsynchronousSendAndAbort) {
+  RawHttpServer server([](const std::string& request) {
+    RawReply reply = Ok("async");
+    if (request.starts_with("GET /slow ")) reply.stallMs = 20000;
+    return reply;
+  });
+  HttpComponent component;
+  ASSERT_TRUE(component.Open("GET", server.Url("/fast"), true));
+  ASSERT_TRUE(component.Send());
+  EXPECT_TRUE(component.WaitForResponse(-1));
+  EXPECT_EQ(component.ResponseBody(), "async");
+
+  ASSERT_TRUE(component.Open("GET", server.Url("/slow"), true));
+  ASSERT_TRUE(component.Send());
+  EXPECT_FALSE(component.WaitForResponse(0));
+  EXPECT_EQ(component.Status(), 0);
+  component.Abort();
+  EXPECT_FALSE(component.WaitForResponse(-1));
+  EXPECT_EQ(component.ResponseBody(), "");
+}
+
+TEST(HttpComponentTest, MalformedRequestsFailWithoutSending) {
+  RawHttpServer server([](const std::string&) { return Ok("x"); });
+  HttpComponent component;
+  for (const char* url : {"", "ftp://127.0.0.1/", "http://", "http:///path",
+                          "http://127.0.0.1/a\r\nX: y", "127.0.0.1/no-scheme"}) {
+    SCOPED_TRACE(url);
+    EXPECT_FALSE(component.Open("GET", url));
+    EXPECT_FALSE(component.Send());
+    EXPECT_EQ(component.Status(), 0);
+  }
+  EXPECT_FALSE(component.Open("GE T", server.Url()));
+  EXPECT_FALSE(component.Open("GET\r\n", server.Url()));
+  EXPECT_TRUE(server.Requests().empty());
+  // Nobody listening: a plain failure.
+  HttpComponent refused;
+  ASSERT_TRUE(refused.Open("GET", "http://127.0.0.1:1/"));
+  EXPECT_FALSE(refused.Send());
+}
+
+TEST(HttpComponentTest, GbkUrlGoesOutAsEscapedUtf8) {
+  RawHttpServer server([](const std::string&) { return Ok("x"); });
+  HttpComponent component;
+  ASSERT_TRUE(component.Open("GET", server.Url("/\xD6\xD0 a.html")));  // 中
+  ASSERT_TRUE(component.Send());
+  EXPECT_TRUE(server.Requests().at(0).starts_with("GET /%E4%B8%AD%20a.html HTTP/1.1\r\n"));
+}
+
+TEST(HttpComponentTest, ResponseTextFollowsCharset) {
+  struct Case {
+    std::string contentType, body;
+    std::u16string text;
+  } cases[] = {
+      {"text/html; charset=GBK", "\xD6\xD0", u"\u4E2D"},
+      {"text/html; charset=\"utf-8\"", "\xE4\xB8\xAD", u"\u4E2D"},
+      {"text/html", "\xE4\xB8\xAD", u"\u4E2D"},
+      {"text/plain; charset=iso-8859-1", "\xE9", u"\u00E9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.contentType);
+    RawHttpServer server(
+        [&](const std::string&) { return Ok(c.body, "Content-Type: " + c.contentType + "\r\n"); });
+    HttpComponent component;
+    ASSERT_TRUE(component.Open("GET", server.Url()));
+    ASSERT_TRUE(component.Send());
+    EXPECT_EQ(component.ResponseText(), c.text);
+  }
+}
+
+TEST(HttpComponentTest, HostRoutesRedirectConnectionsNotUrls) {
+  RawHttpServer server([](const std::string&) { return Ok("routed"); });
+  EXPECT_FALSE(AddHostRoute("www.example.com", "127.0.0.1:1"));
+  EXPECT_FALSE(AddHostRoute("www.example.com:80", "127.0.0.1:x"));
+  EXPECT_FALSE(AddHostRoute("evil\r\n:80", "127.0.0.1:1"));
+  ASSERT_TRUE(AddHostRoute("www.example.com:80", "127.0.0.1:1"));
+  ASSERT_TRUE(AddHostRoute("www.example.com:80", "127.0.0.1:" + std::to_string(server.Port())));
+  EXPECT_EQ(HostRoutes().size(), 1u);
+
+  HttpComponent component;
+  ASSERT_TRUE(component.Open("GET", "http://www.example.com/page"));
+  ASSERT_TRUE(component.Send()) << LastHttpError();
+  EXPECT_EQ(component.ResponseBody(), "routed");
+  EXPECT_NE(server.Requests().at(0).find("\r\nHost: www.example.com\r\n"), std::string::npos);
+  ClearHostRoutes();
+  EXPECT_TRUE(HostRoutes().empty());
+}
+
+TEST(HttpComponentTest, ComponentsShareConnectionsAcrossThreads) {
+  RawHttpServer server([](const std::string&) { return Ok(std::string(1000, 'z')); });
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 25; ++i) {
+        HttpComponent component;  // one per request, as callers make them
+        if (!component.Open("GET", server.Url()) || !component.Send() ||
+            component.ResponseBody().size() != 1000) {
+          ++failures;
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_LE(server.Connections(), 8);
+}
+
+TEST(HttpComponentTest, NamedProxyGetsAbsoluteUri) {
+  RawHttpServer proxy([](const std::string&) { return Ok("via proxy"); });
+  HttpComponent component;
+  ASSERT_TRUE(
+      component.SetProxy(HttpComponent::kProxyNamed, "127.0.0.1:" + std::to_string(proxy.Port())));
+  ASSERT_TRUE(component.Open("GET", "http://site.invalid/a"));
+  ASSERT_TRUE(component.Send()) << LastHttpError();
+  EXPECT_EQ(component.ResponseBody(), "via proxy");
+  EXPECT_TRUE(proxy.Requests().at(0).starts_with("GET http://site.invalid/a HTTP/1.1\r\n"));
+  EXPECT_FALSE(component.SetProxy(HttpComponent::kProxyNamed, ""));
+  EXPECT_TRUE(component.SetProxy(HttpComponent::kProxyDirect));
+}
+
+}  // namespace
+}  // namespace tarvik
