@@ -18,7 +18,7 @@
 #include "platform/encoding.h"
 #include "platform/file_system.h"
 #include "platform/headless_toolkit.h"
-#include "platform/monotonic_clock.h"
+#include "platform/sync/monotonic_clock.h"
 
 namespace tarvik {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/monotonic_clock.h"
+#include "platform/sync/monotonic_clock.h"
 
 namespace tarvik {
 

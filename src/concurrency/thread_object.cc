@@ -4,8 +4,8 @@
 #include <new>
 
 #include "concurrency/native_thread.h"
-#include "platform/event.h"
-#include "platform/pump_messages.h"
+#include "platform/sync/event.h"
+#include "platform/sync/pump_messages.h"
 
 namespace tarvik {
 

@@ -3,10 +3,10 @@
 #include <new>
 
 #include "concurrency/native_thread.h"
-#include "platform/completion_port.h"
-#include "platform/event.h"
-#include "platform/monotonic_clock.h"
-#include "platform/pump_messages.h"
+#include "platform/sync/completion_port.h"
+#include "platform/sync/event.h"
+#include "platform/sync/monotonic_clock.h"
+#include "platform/sync/pump_messages.h"
 
 namespace tarvik {
 namespace {

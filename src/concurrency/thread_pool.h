@@ -26,8 +26,8 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/completion_port.h"
-#include "platform/event.h"
+#include "platform/sync/completion_port.h"
+#include "platform/sync/event.h"
 
 namespace tarvik {
 

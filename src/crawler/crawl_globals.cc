@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/monotonic_clock.h"
+#include "platform/sync/monotonic_clock.h"
 
 namespace tarvik {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/pump_messages.h"
+#include "platform/sync/pump_messages.h"
 
 namespace tarvik {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "eventually.h"
-#include "platform/event.h"
-#include "platform/monotonic_clock.h"
-#include "platform/pump_messages.h"
+#include "platform/sync/event.h"
+#include "platform/sync/monotonic_clock.h"
+#include "platform/sync/pump_messages.h"
 
 namespace tarvik {
 namespace {

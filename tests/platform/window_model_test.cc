@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/headless_toolkit.h"
-#include "platform/pump_messages.h"
+#include "platform/sync/pump_messages.h"
 
 namespace tarvik {
 namespace {

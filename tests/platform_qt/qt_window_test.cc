@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/pump_messages.h"
+#include "platform/sync/pump_messages.h"
 #include "platform/qt/qt_toolkit.h"
 
 namespace tarvik {

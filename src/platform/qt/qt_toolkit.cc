@@ -6,7 +6,7 @@
 #include <QThread>
 
 #include "platform/encoding.h"
-#include "platform/pump_messages.h"
+#include "platform/sync/pump_messages.h"
 
 namespace tarvik {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/monotonic_clock.h"
+#include "platform/sync/monotonic_clock.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "platform/event.h"
+#include "platform/sync/event.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/monotonic_clock.h"
+#include "platform/sync/monotonic_clock.h"
 
 namespace tarvik {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/pump_messages.h"
+#include "platform/sync/pump_messages.h"
 
 #include <memory>
 #include <mutex>
