@@ -6,7 +6,7 @@
 #include <regex>
 #include <string>
 
-#include "platform/encoding.h"
+#include "platform/encoding/encoding.h"
 #include "regex/regex_object.h"
 
 namespace tarvik {

@@ -7,7 +7,7 @@
 #include "crawler/crawl_control.h"
 #include "crawler/crawl_globals.h"
 #include "demo/demo_catalog.h"
-#include "platform/encoding.h"
+#include "platform/encoding/encoding.h"
 #include "platform/host_routing.h"
 
 namespace tarvik {

@@ -15,7 +15,7 @@
 #include "crawler/crawl_control.h"
 #include "crawler/crawl_globals.h"
 #include "crawler/main_window.h"
-#include "platform/encoding.h"
+#include "platform/encoding/encoding.h"
 #include "platform/file_system.h"
 #include "platform/headless_toolkit.h"
 #include "platform/sync/monotonic_clock.h"

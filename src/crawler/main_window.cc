@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "crawler/control_ids.h"
-#include "platform/encoding.h"
+#include "platform/encoding/encoding.h"
 #include "text/text.h"
 
 namespace tarvik {

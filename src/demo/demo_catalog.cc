@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "demo/demo_pages.h"
-#include "platform/encoding.h"
+#include "platform/encoding/encoding.h"
 
 namespace tarvik {
 namespace {

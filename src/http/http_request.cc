@@ -2,7 +2,7 @@
 #include "http/http_request.h"
 
 #include "http/url_parts.h"
-#include "platform/encoding.h"
+#include "platform/encoding/encoding.h"
 #include "text/text.h"
 
 namespace tarvik {

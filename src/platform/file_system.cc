@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/encoding.h"
+#include "platform/encoding/encoding.h"
 
 namespace tarvik {
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "platform/curl_share.h"
-#include "platform/encoding.h"
+#include "platform/encoding/encoding.h"
 #include "platform/host_routing.h"
 #include "platform/http_transfer.h"
 

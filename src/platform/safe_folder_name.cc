@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/encoding.h"
+#include "platform/encoding/encoding.h"
 #include "platform/file_system.h"
 
 namespace tarvik {

@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/regex_engine.h"
-#include "platform/regex_match_list.h"
+#include "platform/regex/regex_engine.h"
+#include "platform/regex/regex_match_list.h"
 
 namespace tarvik {
 

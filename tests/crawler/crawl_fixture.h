@@ -20,7 +20,7 @@
 #include "crawler/crawl_globals.h"
 #include "crawler/main_window.h"
 #include "demo/demo_site.h"
-#include "platform/encoding.h"
+#include "platform/encoding/encoding.h"
 #include "platform/headless_toolkit.h"
 #include "platform/host_routing.h"
 #include "platform/window_model.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "crawler/control_ids.h"
-#include "platform/encoding.h"
+#include "platform/encoding/encoding.h"
 #include "platform/headless_toolkit.h"
 #include "platform/profile.h"
 

@@ -6,7 +6,7 @@
 
 #include "demo/demo_site.h"
 #include "demo_test_client.h"
-#include "platform/encoding.h"
+#include "platform/encoding/encoding.h"
 
 namespace tarvik {
 namespace {

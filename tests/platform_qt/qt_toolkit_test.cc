@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "platform/encoding.h"
+#include "platform/encoding/encoding.h"
 
 namespace tarvik {
 namespace {

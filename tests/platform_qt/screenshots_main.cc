@@ -9,7 +9,7 @@
 
 #include "crawler/control_ids.h"
 #include "crawler/main_window.h"
-#include "platform/encoding.h"
+#include "platform/encoding/encoding.h"
 #include "platform/headless_toolkit.h"
 #include "platform/qt/qt_window.h"
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/encoding.h"
+#include "platform/encoding/encoding.h"
 
 namespace tarvik {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/encoding.h"
+#include "platform/encoding/encoding.h"
 
 namespace tarvik {
 namespace {

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include "platform/encoding.h"
+#include "platform/encoding/encoding.h"
 #include "platform/sync/pump_messages.h"
 
 namespace tarvik {

@@ -17,7 +17,7 @@
 #include <set>
 #include <string>
 
-#include "platform/encoding.h"
+#include "platform/encoding/encoding.h"
 #include "platform/qt/list_table_model.h"
 #include "text/text.h"
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/regex_match_list.h"
+#include "platform/regex/regex_match_list.h"
 
 namespace tarvik {
 

@@ -1,11 +1,11 @@
-#include "platform/gbk_codec.h"
+#include "platform/encoding/gbk_codec.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "platform/encoding.h"
+#include "platform/encoding/encoding.h"
 
 namespace tarvik {
 namespace {

@@ -1,8 +1,8 @@
-#include "platform/regex_match_list.h"
+#include "platform/regex/regex_match_list.h"
 
 #include <utility>
 
-#include "platform/gbk_codec.h"
+#include "platform/encoding/gbk_codec.h"
 
 namespace tarvik {
 RegexMatchList::RegexMatchList(std::string utf8Subject, int groupCount, std::vector<size_t> offsets)

@@ -1,10 +1,10 @@
-#include "platform/regex_engine.h"
+#include "platform/regex/regex_engine.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/encoding.h"
+#include "platform/encoding/encoding.h"
 
 namespace tarvik {
 namespace {

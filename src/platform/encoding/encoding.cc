@@ -1,4 +1,4 @@
-#include "platform/encoding.h"
+#include "platform/encoding/encoding.h"
 
 #include <iconv.h>
 #include <cerrno>

@@ -1,9 +1,9 @@
-#include "platform/gbk_codec.h"
+#include "platform/encoding/gbk_codec.h"
 
 #include <cstring>
 #include <memory>
 
-#include "platform/encoding.h"
+#include "platform/encoding/encoding.h"
 
 namespace tarvik {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/regex_engine.h"
+#include "platform/regex/regex_engine.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gbk_codec.h"
+#include "platform/encoding/gbk_codec.h"
 
 namespace tarvik {
 namespace {
