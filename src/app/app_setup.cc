@@ -8,7 +8,7 @@
 #include "crawler/crawl_globals.h"
 #include "demo/demo_catalog.h"
 #include "platform/encoding/encoding.h"
-#include "platform/host_routing.h"
+#include "platform/http/host_routing.h"
 
 namespace tarvik {
 namespace {

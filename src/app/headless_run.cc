@@ -16,7 +16,7 @@
 #include "crawler/crawl_globals.h"
 #include "crawler/main_window.h"
 #include "platform/encoding/encoding.h"
-#include "platform/file_system.h"
+#include "platform/fs/file_system.h"
 #include "platform/headless_toolkit.h"
 #include "platform/sync/monotonic_clock.h"
 

@@ -8,7 +8,7 @@
 #include "crawler/crawl_control.h"
 #include "crawler/crawl_globals.h"
 #include "crawler/main_window.h"
-#include "platform/file_system.h"
+#include "platform/fs/file_system.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/qt/qt_window.h"
 #include "platform/window_model.h"

@@ -8,7 +8,7 @@
 #include "crawler/crawl_globals.h"
 #include "crawler/image_job.h"
 #include "fetch/fetch_url.h"
-#include "platform/file_system.h"
+#include "platform/fs/file_system.h"
 #include "text/text.h"
 
 namespace tarvik {

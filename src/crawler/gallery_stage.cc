@@ -11,7 +11,7 @@
 #include "crawler/link_resolver.h"
 #include "crawler/page_fetch.h"
 #include "http/http_request.h"
-#include "platform/file_system.h"
+#include "platform/fs/file_system.h"
 #include "regex/regex_object.h"
 #include "text/text.h"
 

@@ -6,7 +6,7 @@
 #include "crawler/link_resolver.h"
 #include "crawler/list_page_stage.h"
 #include "crawler/page_fetch.h"
-#include "platform/file_system.h"
+#include "platform/fs/file_system.h"
 #include "text/text.h"
 
 namespace tarvik {

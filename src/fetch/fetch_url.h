@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/http_component.h"
+#include "platform/http/http_component.h"
 
 namespace tarvik {
 

@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "http/cookie_jar.h"
-#include "platform/http_component.h"
+#include "platform/http/http_component.h"
 
 namespace tarvik {
 

@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/file_system.h"
-#include "platform/profile.h"
+#include "platform/fs/file_system.h"
+#include "platform/fs/profile.h"
 #include "text/text.h"
 
 namespace tarvik {

@@ -4,7 +4,7 @@
 
 #include "crawl_fixture.h"
 #include "crawler/gallery_stage.h"
-#include "platform/file_system.h"
+#include "platform/fs/file_system.h"
 
 namespace tarvik {
 namespace {

@@ -22,7 +22,7 @@
 #include "demo/demo_site.h"
 #include "platform/encoding/encoding.h"
 #include "platform/headless_toolkit.h"
-#include "platform/host_routing.h"
+#include "platform/http/host_routing.h"
 #include "platform/window_model.h"
 
 namespace tarvik {

@@ -10,7 +10,7 @@
 #include "crawler/control_ids.h"
 #include "platform/encoding/encoding.h"
 #include "platform/headless_toolkit.h"
-#include "platform/profile.h"
+#include "platform/fs/profile.h"
 
 namespace tarvik {
 namespace {

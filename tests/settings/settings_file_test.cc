@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/headless_toolkit.h"
-#include "platform/profile.h"
+#include "platform/fs/profile.h"
 
 namespace tarvik {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/host_routing.h"
+#include "platform/http/host_routing.h"
 
 #include <mutex>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "platform/profile.h"
+#include "platform/fs/profile.h"
 
 #include <gtest/gtest.h>
 

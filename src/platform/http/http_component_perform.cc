@@ -2,9 +2,9 @@
 // rules that decide when a transfer counts as complete.
 #include <curl/curl.h>
 
-#include "platform/curl_share.h"
-#include "platform/http_component.h"
-#include "platform/http_transfer.h"
+#include "platform/http/curl_share.h"
+#include "platform/http/http_component.h"
+#include "platform/http/http_transfer.h"
 
 namespace tarvik {
 namespace {

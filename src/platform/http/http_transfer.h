@@ -7,7 +7,7 @@
 
 #include <curl/curl.h>
 
-#include "platform/http_component.h"
+#include "platform/http/http_component.h"
 
 namespace tarvik {
 

@@ -1,4 +1,4 @@
-#include "platform/profile.h"
+#include "platform/fs/profile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "platform/fs/file_system.h"
 #include "text/text.h"
 
 namespace tarvik {

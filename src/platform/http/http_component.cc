@@ -1,13 +1,13 @@
-#include "platform/http_component.h"
+#include "platform/http/http_component.h"
 
 #include <curl/curl.h>
 
 #include <chrono>
 
-#include "platform/curl_share.h"
+#include "platform/http/curl_share.h"
 #include "platform/encoding/encoding.h"
-#include "platform/host_routing.h"
-#include "platform/http_transfer.h"
+#include "platform/http/host_routing.h"
+#include "platform/http/http_transfer.h"
 
 namespace tarvik {
 namespace {

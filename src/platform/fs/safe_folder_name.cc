@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/encoding/encoding.h"
-#include "platform/file_system.h"
+#include "platform/fs/file_system.h"
 
 namespace tarvik {
 namespace {

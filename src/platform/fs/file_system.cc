@@ -1,4 +1,4 @@
-#include "platform/file_system.h"
+#include "platform/fs/file_system.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,12 +1,12 @@
-#include "platform/http_component.h"
+#include "platform/http/http_component.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
-#include "../http/raw_http_server.h"
-#include "platform/host_routing.h"
+#include "../../http/raw_http_server.h"
+#include "platform/http/host_routing.h"
 
 namespace tarvik {
 namespace {

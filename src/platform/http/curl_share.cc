@@ -1,4 +1,4 @@
-#include "platform/curl_share.h"
+#include "platform/http/curl_share.h"
 
 #include <curl/curl.h>
 
