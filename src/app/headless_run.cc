@@ -17,7 +17,7 @@
 #include "crawler/main_window.h"
 #include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
-#include "platform/headless_toolkit.h"
+#include "platform/window/headless_toolkit.h"
 #include "platform/sync/monotonic_clock.h"
 
 namespace tarvik {

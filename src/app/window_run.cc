@@ -11,7 +11,7 @@
 #include "platform/fs/file_system.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/qt/qt_window.h"
-#include "platform/window_model.h"
+#include "platform/window/window_model.h"
 
 namespace tarvik {
 

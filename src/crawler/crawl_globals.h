@@ -17,7 +17,7 @@
 #include "concurrency/thread_object.h"
 #include "concurrency/thread_pool.h"
 #include "crawler/main_window.h"
-#include "platform/window_model.h"
+#include "platform/window/window_model.h"
 
 namespace tarvik {
 

@@ -11,8 +11,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/toolkit.h"
-#include "platform/window_model.h"
+#include "platform/window/toolkit.h"
+#include "platform/window/window_model.h"
 #include "settings/settings_file.h"
 
 namespace tarvik {

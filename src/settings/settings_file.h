@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/toolkit.h"
-#include "platform/window_model.h"
+#include "platform/window/toolkit.h"
+#include "platform/window/window_model.h"
 
 namespace tarvik {
 

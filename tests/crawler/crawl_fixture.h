@@ -21,9 +21,9 @@
 #include "crawler/main_window.h"
 #include "demo/demo_site.h"
 #include "platform/encoding/encoding.h"
-#include "platform/headless_toolkit.h"
+#include "platform/window/headless_toolkit.h"
 #include "platform/http/host_routing.h"
-#include "platform/window_model.h"
+#include "platform/window/window_model.h"
 
 namespace tarvik {
 

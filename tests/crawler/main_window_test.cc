@@ -9,7 +9,7 @@
 
 #include "crawler/control_ids.h"
 #include "platform/encoding/encoding.h"
-#include "platform/headless_toolkit.h"
+#include "platform/window/headless_toolkit.h"
 #include "platform/fs/profile.h"
 
 namespace tarvik {

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/headless_toolkit.h"
+#include "platform/window/headless_toolkit.h"
 #include "platform/fs/profile.h"
 
 namespace tarvik {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/window_model.h"
+#include "platform/window/window_model.h"
 
 namespace tarvik {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/toolkit.h"
+#include "platform/window/toolkit.h"
 
 class QWidget;
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/window_model.h"
+#include "platform/window/window_model.h"
 
 class QLabel;
 

@@ -1,4 +1,4 @@
-#include "platform/headless_toolkit.h"
+#include "platform/window/headless_toolkit.h"
 
 #include <utility>
 

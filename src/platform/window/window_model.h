@@ -20,7 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/control_spec.h"
+#include "platform/window/control_spec.h"
 
 namespace tarvik {
 

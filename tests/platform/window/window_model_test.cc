@@ -1,4 +1,4 @@
-#include "platform/window_model.h"
+#include "platform/window/window_model.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/headless_toolkit.h"
+#include "platform/window/headless_toolkit.h"
 #include "platform/sync/pump_messages.h"
 
 namespace tarvik {

@@ -1,4 +1,4 @@
-#include "platform/window_model.h"
+#include "platform/window/window_model.h"
 
 #include <algorithm>
 #include <utility>

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/toolkit.h"
+#include "platform/window/toolkit.h"
 
 namespace tarvik {
 

@@ -10,7 +10,7 @@
 #include "crawler/control_ids.h"
 #include "crawler/main_window.h"
 #include "platform/encoding/encoding.h"
-#include "platform/headless_toolkit.h"
+#include "platform/window/headless_toolkit.h"
 #include "platform/qt/qt_window.h"
 
 int main(int argc, char** argv) {
