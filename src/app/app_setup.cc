@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "crawler/control_ids.h"
+#include "mainwindow/control_ids.h"
 #include "crawler/crawl_control.h"
 #include "crawler/crawl_globals.h"
 #include "demo/demo_catalog.h"

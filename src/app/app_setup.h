@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "crawler/main_window.h"
+#include "mainwindow/main_window.h"
 #include "demo/demo_site.h"
 
 namespace tarvik {

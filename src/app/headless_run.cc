@@ -11,10 +11,10 @@
 
 #include "app/app_setup.h"
 #include "app/progress_line.h"
-#include "crawler/control_ids.h"
+#include "mainwindow/control_ids.h"
 #include "crawler/crawl_control.h"
 #include "crawler/crawl_globals.h"
-#include "crawler/main_window.h"
+#include "mainwindow/main_window.h"
 #include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
 #include "platform/window/headless_toolkit.h"

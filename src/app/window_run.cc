@@ -7,7 +7,7 @@
 #include "app/app_setup.h"
 #include "crawler/crawl_control.h"
 #include "crawler/crawl_globals.h"
-#include "crawler/main_window.h"
+#include "mainwindow/main_window.h"
 #include "platform/fs/file_system.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/qt/qt_window.h"

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "crawler/control_ids.h"
+#include "mainwindow/control_ids.h"
 #include "crawler/crawl_globals.h"
 #include "crawler/home_page_stage.h"
 #include "http/http_request.h"

@@ -16,7 +16,7 @@
 #include "concurrency/memory_queue.h"
 #include "concurrency/thread_object.h"
 #include "concurrency/thread_pool.h"
-#include "crawler/main_window.h"
+#include "mainwindow/crawl_settings.h"
 #include "platform/window/window_model.h"
 
 namespace tarvik {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <thread>
 
-#include "crawler/control_ids.h"
+#include "mainwindow/control_ids.h"
 #include "crawler/crawl_globals.h"
 #include "crawler/image_job.h"
 #include "fetch/fetch_url.h"

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "crawler/control_ids.h"
+#include "mainwindow/control_ids.h"
 #include "crawler/crawl_globals.h"
 #include "crawler/download_stage.h"
 #include "crawler/image_job.h"

@@ -15,10 +15,10 @@
 #include <string>
 #include <thread>
 
-#include "crawler/control_ids.h"
+#include "mainwindow/control_ids.h"
 #include "crawler/crawl_control.h"
 #include "crawler/crawl_globals.h"
-#include "crawler/main_window.h"
+#include "mainwindow/main_window.h"
 #include "demo/demo_site.h"
 #include "platform/encoding/encoding.h"
 #include "platform/window/headless_toolkit.h"

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "crawler/control_ids.h"
-#include "crawler/main_window.h"
+#include "mainwindow/control_ids.h"
+#include "mainwindow/main_window.h"
 #include "platform/encoding/encoding.h"
 #include "platform/window/headless_toolkit.h"
 #include "platform/qt/qt_window.h"

@@ -1,6 +1,5 @@
-// The main window: its controls (names in control_ids.h), the handlers of the
-// buttons that are not crawl control, and CrawlSettings, the settings the
-// controls hold.
+// The main window: its controls (names in control_ids.h), the table of its
+// click handlers, and the handlers of the buttons that are not crawl control.
 //
 // Control texts are GBK like every text of the system. The window's own
 // captions are written here as UTF-8 and converted once, when the window is
@@ -55,38 +54,6 @@ class MainWindow {
   Toolkit& toolkit_;
   const std::string runDirectory_;
   SettingsFile settings_;
-};
-
-// The crawl's settings, read from the controls at the moment of each call
-// (never a snapshot), so a change made during a crawl reaches every later
-// reader. Any thread.
-class CrawlSettings {
- public:
-  CrawlSettings(const WindowModel& window, std::string runDirectory);
-
-  std::string SiteUrl() const;
-  // Leading decimal digits as by atoi; anything below 1 counts as 1.
-  int32_t CollectThreads() const;
-  int32_t DownloadThreads() const;
-  bool CategoryMode() const;
-  bool UseDefaultPictureFolder() const;
-  std::string PictureFolder() const;
-  std::string CategoryFrontMarker() const;
-  std::string CategoryBackMarker() const;
-  std::string CategoryRegex() const;
-  std::string GalleryRegex() const;
-  std::string PageCountFrontMarker() const;
-  std::string PageCountBackMarker() const;
-  // Where images are fetched from: an image URL is this + gallery number +
-  // "/" + image number + ".jpg".
-  std::string ImageServer() const;
-  // The run directory + "\爬虫图片" with the default-folder box ticked,
-  // otherwise the picture folder + "\爬虫图片".
-  std::string PictureRoot() const;
-
- private:
-  const WindowModel& window_;
-  const std::string runDirectory_;
 };
 
 }  // namespace tarvik

@@ -1,4 +1,5 @@
-#include "crawler/main_window.h"
+#include "mainwindow/crawl_settings.h"
+#include "mainwindow/main_window.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "crawler/control_ids.h"
+#include "mainwindow/control_ids.h"
 #include "platform/encoding/encoding.h"
 #include "platform/window/headless_toolkit.h"
 #include "platform/fs/profile.h"

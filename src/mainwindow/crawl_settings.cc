@@ -1,0 +1,63 @@
+#include "mainwindow/crawl_settings.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "mainwindow/control_ids.h"
+#include "text/text.h"
+
+namespace tarvik {
+namespace {
+
+// The last level of the picture root, with its separator.
+constexpr char kPictureFolderName[] = "\\\xC5\xC0\xB3\xE6\xCD\xBC\xC6\xAC";  // \爬虫图片
+
+}  // namespace
+
+CrawlSettings::CrawlSettings(const WindowModel& window, std::string runDirectory)
+    : window_(window), runDirectory_(std::move(runDirectory)) {}
+
+std::string CrawlSettings::SiteUrl() const { return window_.GetText(kEditSiteUrl); }
+
+int32_t CrawlSettings::CollectThreads() const {
+  return std::max(1, ToInt(window_.GetText(kEditCollectThreads)));
+}
+
+int32_t CrawlSettings::DownloadThreads() const {
+  return std::max(1, ToInt(window_.GetText(kEditDownloadThreads)));
+}
+
+bool CrawlSettings::CategoryMode() const { return window_.GetTicked(kCheckCategoryMode); }
+
+bool CrawlSettings::UseDefaultPictureFolder() const {
+  return window_.GetTicked(kCheckDefaultFolder);
+}
+
+std::string CrawlSettings::PictureFolder() const { return window_.GetText(kEditPictureFolder); }
+
+std::string CrawlSettings::CategoryFrontMarker() const {
+  return window_.GetText(kEditCategoryFront);
+}
+
+std::string CrawlSettings::CategoryBackMarker() const { return window_.GetText(kEditCategoryBack); }
+
+std::string CrawlSettings::CategoryRegex() const { return window_.GetText(kEditCategoryRegex); }
+
+std::string CrawlSettings::GalleryRegex() const { return window_.GetText(kEditGalleryRegex); }
+
+std::string CrawlSettings::PageCountFrontMarker() const {
+  return window_.GetText(kEditPageCountFront);
+}
+
+std::string CrawlSettings::PageCountBackMarker() const {
+  return window_.GetText(kEditPageCountBack);
+}
+
+std::string CrawlSettings::ImageServer() const { return window_.GetText(kEditImageServer); }
+
+std::string CrawlSettings::PictureRoot() const {
+  std::string base = UseDefaultPictureFolder() ? runDirectory_ : PictureFolder();
+  return base + kPictureFolderName;
+}
+
+}  // namespace tarvik

@@ -1,0 +1,44 @@
+// CrawlSettings: the settings the main window's controls hold, as the crawl
+// reads them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/window/window_model.h"
+
+namespace tarvik {
+
+// The crawl's settings, read from the controls at the moment of each call
+// (never a snapshot), so a change made during a crawl reaches every later
+// reader. Any thread.
+class CrawlSettings {
+ public:
+  CrawlSettings(const WindowModel& window, std::string runDirectory);
+
+  std::string SiteUrl() const;
+  // Leading decimal digits as by atoi; anything below 1 counts as 1.
+  int32_t CollectThreads() const;
+  int32_t DownloadThreads() const;
+  bool CategoryMode() const;
+  bool UseDefaultPictureFolder() const;
+  std::string PictureFolder() const;
+  std::string CategoryFrontMarker() const;
+  std::string CategoryBackMarker() const;
+  std::string CategoryRegex() const;
+  std::string GalleryRegex() const;
+  std::string PageCountFrontMarker() const;
+  std::string PageCountBackMarker() const;
+  // Where images are fetched from: an image URL is this + gallery number +
+  // "/" + image number + ".jpg".
+  std::string ImageServer() const;
+  // The run directory + "\爬虫图片" with the default-folder box ticked,
+  // otherwise the picture folder + "\爬虫图片".
+  std::string PictureRoot() const;
+
+ private:
+  const WindowModel& window_;
+  const std::string runDirectory_;
+};
+
+}  // namespace tarvik
