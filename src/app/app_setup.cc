@@ -11,15 +11,6 @@
 #include "platform/http/host_routing.h"
 
 namespace tarvik {
-namespace {
-
-// "HOST:PORT:HOST2:PORT2" -> ("HOST:PORT", "HOST2:PORT2").
-std::pair<std::string, std::string> SplitRoute(const std::string& route) {
-  size_t second = route.find(':', route.find(':') + 1);
-  return {route.substr(0, second), route.substr(second + 1)};
-}
-
-}  // namespace
 
 std::unique_ptr<DemoSite> StartDemoSite(int latencyMs) {
   DemoOptions options;
@@ -50,8 +41,7 @@ bool PrepareCrawl(const AppOptions& options, MainWindow& mainWindow) {
 
 bool AddRoutes(const std::vector<std::string>& routes) {
   for (const std::string& route : routes) {
-    auto [from, to] = SplitRoute(route);
-    if (!AddHostRoute(from, to)) {
+    if (!AddHostRoute(route)) {
       std::cerr << "tarvik: cannot use --connect-to " << route << "\n";
       return false;
     }

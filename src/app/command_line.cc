@@ -4,31 +4,9 @@
 
 #include <iostream>
 
+#include "platform/http/host_routing.h"
+
 namespace tarvik {
-namespace {
-
-// HOST:PORT:HOST2:PORT2 with numeric ports.
-bool IsRoute(const std::string& route) {
-  size_t parts = 0;
-  size_t start = 0;
-  std::string pieces[4];
-  while (parts < 4) {
-    size_t colon = route.find(':', start);
-    pieces[parts++] = route.substr(start, colon == std::string::npos ? colon : colon - start);
-    if (colon == std::string::npos) break;
-    start = colon + 1;
-  }
-  if (parts != 4 || route.find(':', start) != std::string::npos) return false;
-  for (int port : {1, 3}) {
-    if (pieces[port].empty() || pieces[port].find_first_not_of("0123456789") != std::string::npos ||
-        pieces[port].size() > 5 || std::stoi(pieces[port]) > 65535) {
-      return false;
-    }
-  }
-  return !pieces[0].empty() && !pieces[2].empty();
-}
-
-}  // namespace
 
 std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) {
   CLI::App app{
@@ -57,7 +35,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
   app.add_option("--connect-to", options->connectTo,
                  "HOST:PORT:HOST2:PORT2: connect to HOST2:PORT2 whenever a URL names HOST:PORT")
       ->check([](const std::string& value) {
-        return IsRoute(value) ? std::string() : "expected HOST:PORT:HOST2:PORT2, got " + value;
+        return ParseHostRoute(value) ? std::string() : "expected HOST:PORT:HOST2:PORT2, got " + value;
       });
   app.add_flag("--quiet", options->quiet, "no progress output");
   app.add_option("--port", options->port, "--serve-demo: port on 127.0.0.1 (0 picks a free one)")

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "mainwindow/control_ids.h"
+#include "crawler/active_task.h"
 #include "crawler/crawl_globals.h"
 #include "crawler/image_job.h"
 #include "fetch/fetch_url.h"
@@ -67,15 +68,6 @@ std::optional<std::string> FetchPicture(const std::string& imageUrl,
   return std::nullopt;
 }
 
-// Keeps activeDownloadTasks up while the file is written and the row set.
-class ActiveDownload {
- public:
-  ActiveDownload() { Globals().counters.activeDownloadTasks.fetch_add(1); }
-  ~ActiveDownload() { Globals().counters.activeDownloadTasks.fetch_sub(1); }
-  ActiveDownload(const ActiveDownload&) = delete;
-  ActiveDownload& operator=(const ActiveDownload&) = delete;
-};
-
 }  // namespace
 
 std::string ImageUrl(std::string_view imageBase, std::string_view galleryUrl, int32_t number) {
@@ -110,7 +102,8 @@ void DownloadImageTask(int32_t /*number*/, int32_t /*unused*/) {
     return;
   }
   {
-    ActiveDownload active;
+    // Counted while the file is written and the row set.
+    ActiveTask active(g.counters.activeDownloadTasks);
     if (!WriteWholeFile(path, *body)) {
       g.counters.failedImageCount.fetch_add(1);
       return;

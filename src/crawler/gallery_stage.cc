@@ -5,6 +5,7 @@
 #include <string>
 
 #include "mainwindow/control_ids.h"
+#include "crawler/active_task.h"
 #include "crawler/crawl_globals.h"
 #include "crawler/download_stage.h"
 #include "crawler/image_job.h"
@@ -34,15 +35,6 @@ constexpr SlugName kCategorySlugTable[] = {
     {"xiaohua", "\xC3\xC0\xC5\xAE\xD0\xA3\xBB\xA8"},   // 美女校花
     {"mingxing", "\xC3\xF7\xD0\xC7\xD0\xB4\xD5\xE6"},  // 明星写真
     {"qingchun", "\xC7\xE5\xB4\xBF\xC3\xC0\xC3\xBC"},  // 清纯美眉
-};
-
-// Keeps activeCollectTasks up for as long as the task works.
-class ActiveCollectTask {
- public:
-  ActiveCollectTask() { Globals().counters.activeCollectTasks.fetch_add(1); }
-  ~ActiveCollectTask() { Globals().counters.activeCollectTasks.fetch_sub(1); }
-  ActiveCollectTask(const ActiveCollectTask&) = delete;
-  ActiveCollectTask& operator=(const ActiveCollectTask&) = delete;
 };
 
 void CollectGallery(HttpRequest& request, const std::string& listUrl,
@@ -108,7 +100,7 @@ void CollectGalleriesTask(int32_t /*unused*/, int32_t /*unused2*/) {
   g.listPageQueue.PopText(&listUrl);
   if (listUrl.empty()) return;
   if (g.collectPool.State() != PoolState::Running) return;
-  ActiveCollectTask active;
+  ActiveTask active(g.counters.activeCollectTasks);
 
   std::string page = FetchPageText(listRequest, kPageMethod, listUrl, false);
   regex.Create(g.settings.GalleryRegex());

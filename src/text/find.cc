@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "text/gbk_chars.h"
+#include "text/char_boundary.h"
 #include "text/text.h"
 
 namespace tarvik {

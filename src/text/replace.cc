@@ -1,4 +1,4 @@
-#include "text/gbk_chars.h"
+#include "text/char_boundary.h"
 #include "text/text.h"
 
 namespace tarvik {

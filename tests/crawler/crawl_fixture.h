@@ -35,10 +35,7 @@ class CrawlFixture : public ::testing::Test {
     site_ = std::make_unique<DemoSite>(std::move(options));
     ASSERT_TRUE(site_->Start(0));
     ClearHostRoutes();
-    for (const std::string& route : site_->ConnectToArguments()) {
-      size_t cut = route.find(':', route.find(':') + 1);
-      ASSERT_TRUE(AddHostRoute(route.substr(0, cut), route.substr(cut + 1)));
-    }
+    for (const std::string& route : site_->ConnectToArguments()) ASSERT_TRUE(AddHostRoute(route));
     runDir_ = fs::temp_directory_path() /
               ("tarvik-crawl-" + std::to_string(::getpid()) + "-" + std::to_string(++serial_));
     fs::remove_all(runDir_);

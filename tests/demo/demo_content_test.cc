@@ -7,6 +7,7 @@
 #include "demo/demo_site.h"
 #include "demo_test_client.h"
 #include "platform/encoding/encoding.h"
+#include "text/gbk_char.h"
 
 namespace tarvik {
 namespace {

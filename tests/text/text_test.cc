@@ -1,3 +1,4 @@
+#include "text/gbk_char.h"
 #include "text/text.h"
 
 #include <gtest/gtest.h>
@@ -246,4 +247,12 @@ TEST(TextSearchTest, LongTextsStayLinear) {
 }
 
 }  // namespace
+TEST(GbkCharTest, GbkCharLengthKnowsTrailBytes) {
+  const std::string s = "\xd5\x5c" "a";  // a character whose second byte is a backslash
+  EXPECT_EQ(GbkCharLength(s, 0), 2);
+  EXPECT_EQ(GbkCharLength(s, 2), 1);
+  EXPECT_EQ(GbkCharLength("\xd5", 0), 1);
+  EXPECT_EQ(GbkCharLength("\x80" "a", 0), 1);  // the euro sign stands alone
+}
+
 }  // namespace tarvik

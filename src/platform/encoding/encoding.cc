@@ -1,9 +1,11 @@
 #include "platform/encoding/encoding.h"
 
 #include <iconv.h>
-#include <cerrno>
 
+#include <cerrno>
 #include <cstdint>
+
+#include "text/gbk_char.h"
 
 namespace tarvik {
 namespace {
@@ -78,8 +80,7 @@ size_t Utf8SequenceLength(std::string_view s, size_t pos) {
 // survives.
 size_t GbkSkip(std::string_view s, size_t pos) {
   if (GbkCharLength(s, pos) == 1) return 1;
-  auto trail = static_cast<unsigned char>(s[pos + 1]);
-  return (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) ? 2 : 1;
+  return IsGbkTrailByte(static_cast<unsigned char>(s[pos + 1])) ? 2 : 1;
 }
 
 size_t Utf16Skip(std::string_view s, size_t pos) {

@@ -21,11 +21,4 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 // True when |bytes| is well-formed UTF-8.
 bool IsValidUtf8(std::string_view bytes);
 
-// Length in bytes (1 or 2) of the GBK character that starts at |text|[|pos|]:
-// a lead byte of 0x81..0xFE followed by another byte makes two.
-inline int GbkCharLength(std::string_view text, size_t pos) {
-  auto lead = static_cast<unsigned char>(text[pos]);
-  return (lead >= 0x81 && lead <= 0xFE && pos + 1 < text.size()) ? 2 : 1;
-}
-
 }  // namespace tarvik

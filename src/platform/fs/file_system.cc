@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/encoding/encoding.h"
+#include "text/gbk_char.h"
 
 namespace tarvik {
 namespace fs = std::filesystem;
@@ -99,9 +100,9 @@ UnnamedWrite WriteUnnamed(const fs::path& target, std::string_view bytes) {
 std::string NativePath(std::string_view gbkPath) {
   std::string separated(gbkPath);
   for (size_t i = 0; i < separated.size();) {
-    int n = GbkCharLength(separated, i);
+    size_t n = GbkCharLength(separated, i);
     if (n == 1 && separated[i] == '\\') separated[i] = '/';
-    i += static_cast<size_t>(n);
+    i += n;
   }
   return GbkToUtf8(separated);
 }

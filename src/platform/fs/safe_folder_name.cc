@@ -4,12 +4,10 @@
 
 #include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
+#include "text/gbk_char.h"
 
 namespace tarvik {
 namespace {
-
-bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-bool IsTrail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
 
 bool IsForbidden(unsigned char c) {
   switch (c) {
@@ -27,12 +25,6 @@ bool IsForbidden(unsigned char c) {
     default:
       return c < 0x20;
   }
-}
-
-// Length of the character at |pos| of a name in which every lead byte has a
-// valid second byte (what the first pass leaves).
-size_t CharLength(std::string_view name, size_t pos) {
-  return IsLead(static_cast<unsigned char>(name[pos])) ? 2 : 1;
 }
 
 void TrimEnds(std::string* name) {
@@ -54,7 +46,7 @@ void CutToUtf8Bytes(std::string* name, size_t limit) {
   if (GbkToUtf8(*name).size() <= limit) return;
   std::vector<size_t> ends;  // end of each character
   for (size_t i = 0; i < name->size();) {
-    i += CharLength(*name, i);
+    i += GbkCharLength(*name, i);
     ends.push_back(i);
   }
   size_t low = 0;                 // characters known to fit
@@ -77,8 +69,8 @@ std::string SafeFolderName(std::string_view gbkName) {
   name.reserve(gbkName.size());
   for (size_t i = 0; i < gbkName.size();) {
     auto c = static_cast<unsigned char>(gbkName[i]);
-    if (IsLead(c) && i + 1 < gbkName.size() &&
-        IsTrail(static_cast<unsigned char>(gbkName[i + 1]))) {
+    if (IsGbkLeadByte(c) && i + 1 < gbkName.size() &&
+        IsGbkTrailByte(static_cast<unsigned char>(gbkName[i + 1]))) {
       // A double-byte character stays whole, even when its second byte is 0x5C.
       name.append(gbkName.substr(i, 2));
       i += 2;
@@ -86,7 +78,7 @@ std::string SafeFolderName(std::string_view gbkName) {
     }
     // A lead byte without a valid second byte, 0xFF, separators, characters
     // that other systems forbid and control bytes all become "_".
-    name.push_back(IsLead(c) || c == 0xFF || IsForbidden(c) ? '_' : static_cast<char>(c));
+    name.push_back(IsGbkLeadByte(c) || c == 0xFF || IsForbidden(c) ? '_' : static_cast<char>(c));
     ++i;
   }
   TrimEnds(&name);

@@ -32,7 +32,33 @@ bool IsHostPort(std::string_view text) {
   return true;
 }
 
+// Index of the colon that ends the HOST:PORT at the front of |text|, or npos.
+size_t HostPortEnd(std::string_view text) {
+  size_t hostEnd = 0;
+  if (text.starts_with('[')) {
+    hostEnd = text.find(']');
+    if (hostEnd == std::string_view::npos) return hostEnd;
+  }
+  size_t portColon = text.find(':', hostEnd);
+  if (portColon == std::string_view::npos) return portColon;
+  return text.find(':', portColon + 1);
+}
+
 }  // namespace
+
+std::optional<HostRoute> ParseHostRoute(std::string_view route) {
+  size_t cut = HostPortEnd(route);
+  if (cut == std::string_view::npos) return std::nullopt;
+  std::string_view from = route.substr(0, cut);
+  std::string_view to = route.substr(cut + 1);
+  if (!IsHostPort(from) || !IsHostPort(to)) return std::nullopt;
+  return HostRoute{std::string(from), std::string(to)};
+}
+
+bool AddHostRoute(std::string_view route) {
+  std::optional<HostRoute> parsed = ParseHostRoute(route);
+  return parsed && AddHostRoute(parsed->hostPort, parsed->targetHostPort);
+}
 
 bool AddHostRoute(const std::string& hostPort, const std::string& targetHostPort) {
   if (!IsHostPort(hostPort) || !IsHostPort(targetHostPort)) return false;

@@ -3,15 +3,13 @@
 // carries the tasks of a thread pool: the routine (or its address), and two
 // integer arguments.
 //
-// Shared through CompletionPortHandle (std::shared_ptr), so a thread blocked
-// in Dequeue keeps the port alive even when its owner lets go of it. All
-// operations are thread-safe.
+// All operations are thread-safe. The object must outlive every thread
+// blocked in Dequeue.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <mutex>
 #include <new>
 
@@ -92,7 +90,5 @@ bool CompletionPort::PostIf(const CompletionPacket& packet, Admit admit) {
   WakeIf(wake);
   return true;
 }
-
-using CompletionPortHandle = std::shared_ptr<CompletionPort>;
 
 }  // namespace tarvik

@@ -2,16 +2,13 @@
 // auto-reset (a successful wait consumes the signal, so one waiter wakes per
 // Set) or manual-reset (stays signalled until Reset, every waiter wakes).
 //
-// Events are shared through EventHandle, a std::shared_ptr: whoever waits
-// holds a reference, so dropping another reference ("closing the handle")
-// never frees an event a thread still waits on. All operations are
-// thread-safe.
+// All operations are thread-safe. The object must outlive its waiters: an
+// event that outlives its owner's scope is shared through a std::shared_ptr.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 
 namespace tarvik {
@@ -64,12 +61,5 @@ class Event {
   std::condition_variable changed_;  // waited on under mutex_
   int32_t waiters_ = 0;              // guarded by mutex_
 };
-
-using EventHandle = std::shared_ptr<Event>;
-
-// Makes a new event, shared by every copy of the returned handle.
-inline EventHandle MakeEvent(Event::ResetMode mode, bool initiallySet) {
-  return std::make_shared<Event>(mode, initiallySet);
-}
 
 }  // namespace tarvik

@@ -47,12 +47,5 @@ TEST(EncodingTest, ValidatesUtf8) {
   EXPECT_FALSE(IsValidUtf8("\xe4\xb8"));      // cut off
 }
 
-TEST(EncodingTest, GbkCharLengthKnowsTrailBytes) {
-  const std::string s = "\xd5\x5c" "a";  // a character whose second byte is a backslash
-  EXPECT_EQ(GbkCharLength(s, 0), 2);
-  EXPECT_EQ(GbkCharLength(s, 2), 1);
-  EXPECT_EQ(GbkCharLength("\xd5", 0), 1);
-}
-
 }  // namespace
 }  // namespace tarvik

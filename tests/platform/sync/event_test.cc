@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -49,7 +50,7 @@ TEST(EventTest, TimedWaitTimesOut) {
 
 TEST(EventTest, AutoResetWakesOneWaiterPerSetManualResetWakesAll) {
   for (Mode mode : {Mode::Auto, Mode::Manual}) {
-    auto event = MakeEvent(mode, false);
+    auto event = std::make_shared<Event>(mode, false);
     std::atomic<int> woken{0};
     std::vector<std::thread> waiters;
     for (int i = 0; i < 3; ++i) {

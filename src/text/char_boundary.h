@@ -4,15 +4,11 @@
 #include <cstddef>
 #include <string_view>
 
+#include "text/gbk_char.h"
+
 namespace tarvik::text_internal {
 
-// Bytes 0x81..0xFE lead a two-byte character when another byte follows. 0x80
-// stands alone (the euro sign), as it does for the encoding converters, so a
-// search and a conversion always agree on where characters begin.
-inline size_t CharLength(std::string_view text, size_t pos) {
-  auto lead = static_cast<unsigned char>(text[pos]);
-  return (lead >= 0x81 && lead <= 0xFE && pos + 1 < text.size()) ? 2 : 1;
-}
+inline size_t CharLength(std::string_view text, size_t pos) { return GbkCharLength(text, pos); }
 
 // First character boundary at or after byte index |pos|, walking from
 // |boundary|, which must itself be a boundary at or before |pos|.
@@ -35,15 +31,14 @@ inline size_t FindFromBoundary(std::string_view text, std::string_view needle, s
   return std::string_view::npos;
 }
 
-// First character boundary at or after byte index |pos|. A byte outside
-// 0x81..0xFE never begins a two-byte character, so a character always ends
+// First character boundary at or after byte index |pos|. A byte that is not
+// a lead byte never begins a two-byte character, so a character always ends
 // right after it: the walk starts there instead of at the front of the text.
 inline size_t BoundaryAtOrAfter(std::string_view text, size_t pos) {
   if (pos >= text.size()) return text.size();
   size_t known = pos;
   while (known > 0) {
-    auto c = static_cast<unsigned char>(text[known - 1]);
-    if (c < 0x81 || c > 0xFE) break;
+    if (!IsGbkLeadByte(static_cast<unsigned char>(text[known - 1]))) break;
     --known;
   }
   return NextBoundary(text, known, pos);
