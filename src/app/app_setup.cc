@@ -3,10 +3,10 @@
 #include <fstream>
 #include <iostream>
 
-#include "mainwindow/control_ids.h"
 #include "crawler/crawl_control.h"
 #include "crawler/crawl_globals.h"
 #include "demo/demo_catalog.h"
+#include "mainwindow/control_ids.h"
 #include "platform/encoding/encoding.h"
 #include "platform/http/host_routing.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "mainwindow/main_window.h"
 #include "demo/demo_site.h"
+#include "mainwindow/main_window.h"
 
 namespace tarvik {
 

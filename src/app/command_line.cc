@@ -35,7 +35,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
   app.add_option("--connect-to", options->connectTo,
                  "HOST:PORT:HOST2:PORT2: connect to HOST2:PORT2 whenever a URL names HOST:PORT")
       ->check([](const std::string& value) {
-        return ParseHostRoute(value) ? std::string() : "expected HOST:PORT:HOST2:PORT2, got " + value;
+        return ParseHostRoute(value) ? std::string()
+                                     : "expected HOST:PORT:HOST2:PORT2, got " + value;
       });
   app.add_flag("--quiet", options->quiet, "no progress output");
   app.add_option("--port", options->port, "--serve-demo: port on 127.0.0.1 (0 picks a free one)")

@@ -11,14 +11,14 @@
 
 #include "app/app_setup.h"
 #include "app/progress_line.h"
-#include "mainwindow/control_ids.h"
 #include "crawler/crawl_control.h"
 #include "crawler/crawl_globals.h"
+#include "mainwindow/control_ids.h"
 #include "mainwindow/main_window.h"
 #include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
-#include "platform/window/headless_toolkit.h"
 #include "platform/sync/monotonic_clock.h"
+#include "platform/window/headless_toolkit.h"
 
 namespace tarvik {
 namespace {

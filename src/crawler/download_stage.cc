@@ -4,11 +4,11 @@
 #include <optional>
 #include <thread>
 
-#include "mainwindow/control_ids.h"
 #include "crawler/active_task.h"
 #include "crawler/crawl_globals.h"
 #include "crawler/image_job.h"
 #include "fetch/fetch_url.h"
+#include "mainwindow/control_ids.h"
 #include "platform/fs/file_system.h"
 #include "text/text.h"
 

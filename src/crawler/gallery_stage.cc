@@ -4,7 +4,6 @@
 #include <mutex>
 #include <string>
 
-#include "mainwindow/control_ids.h"
 #include "crawler/active_task.h"
 #include "crawler/crawl_globals.h"
 #include "crawler/download_stage.h"
@@ -12,6 +11,7 @@
 #include "crawler/link_resolver.h"
 #include "crawler/page_fetch.h"
 #include "http/http_request.h"
+#include "mainwindow/control_ids.h"
 #include "platform/fs/file_system.h"
 #include "regex/regex_object.h"
 #include "text/text.h"

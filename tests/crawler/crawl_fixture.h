@@ -15,14 +15,14 @@
 #include <string>
 #include <thread>
 
-#include "mainwindow/control_ids.h"
 #include "crawler/crawl_control.h"
 #include "crawler/crawl_globals.h"
-#include "mainwindow/main_window.h"
 #include "demo/demo_site.h"
+#include "mainwindow/control_ids.h"
+#include "mainwindow/main_window.h"
 #include "platform/encoding/encoding.h"
-#include "platform/window/headless_toolkit.h"
 #include "platform/http/host_routing.h"
+#include "platform/window/headless_toolkit.h"
 #include "platform/window/window_model.h"
 
 namespace tarvik {

@@ -1,5 +1,5 @@
-#include "mainwindow/crawl_settings.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/crawl_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 #include "mainwindow/control_ids.h"
 #include "platform/encoding/encoding.h"
-#include "platform/window/headless_toolkit.h"
 #include "platform/fs/profile.h"
+#include "platform/window/headless_toolkit.h"
 
 namespace tarvik {
 namespace {

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/window/headless_toolkit.h"
 #include "platform/fs/profile.h"
+#include "platform/window/headless_toolkit.h"
 
 namespace tarvik {
 namespace {

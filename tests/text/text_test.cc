@@ -1,9 +1,10 @@
-#include "text/gbk_char.h"
 #include "text/text.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+
+#include "text/gbk_char.h"
 
 namespace tarvik {
 namespace {
@@ -246,13 +247,14 @@ TEST(TextSearchTest, LongTextsStayLinear) {
   EXPECT_EQ(hits, 200000);
 }
 
-}  // namespace
-TEST(GbkCharTest, GbkCharLengthKnowsTrailBytes) {
-  const std::string s = "\xd5\x5c" "a";  // a character whose second byte is a backslash
-  EXPECT_EQ(GbkCharLength(s, 0), 2);
-  EXPECT_EQ(GbkCharLength(s, 2), 1);
-  EXPECT_EQ(GbkCharLength("\xd5", 0), 1);
-  EXPECT_EQ(GbkCharLength("\x80" "a", 0), 1);  // the euro sign stands alone
+// A lead byte pairs with whatever follows it, a backslash included; the euro
+// sign 0x80 and a lead byte at the very end stand alone.
+TEST(GbkCharTest, GbkCharLengthKnowsLeadBytes) {
+  const std::string s = std::string("\xd5\x5c") + "a" + "\x80" + "b" + "\xd5";
+  const size_t expected[] = {2, 0, 1, 1, 1, 1};
+  for (size_t i = 0; i < s.size(); i += expected[i])
+    EXPECT_EQ(GbkCharLength(s, i), expected[i]) << i;
 }
 
+}  // namespace
 }  // namespace tarvik

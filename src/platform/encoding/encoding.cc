@@ -23,8 +23,8 @@ class Converter {
 
   // iconv_open's failure value is (iconv_t)-1.
   bool ok() const {
-    return cd_ != reinterpret_cast<iconv_t>(-1);
-  }  // NOLINT(performance-no-int-to-ptr)
+    return cd_ != reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
+  }
 
   // Converts |in|; on an unreadable or unwritable character emits |question|
   // (the target's "?") and skips the source character, whose length

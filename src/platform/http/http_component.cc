@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-#include "platform/http/curl_share.h"
 #include "platform/encoding/encoding.h"
+#include "platform/http/curl_share.h"
 #include "platform/http/host_routing.h"
 #include "platform/http/http_transfer.h"
 

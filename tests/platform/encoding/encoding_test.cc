@@ -30,7 +30,9 @@ TEST(EncodingTest, UnmappableAndInvalidBecomeQuestionMarks) {
   };
   for (const auto& c : utf8Cases) EXPECT_EQ(Utf8ToGbk(c.in), c.expected) << c.name;
   // GbkToUtf8: a lead byte with no valid trail, a lone lead byte at the end.
-  EXPECT_EQ(GbkToUtf8("a\xff" "b"), "a?b");
+  EXPECT_EQ(GbkToUtf8("a\xff"
+                      "b"),
+            "a?b");
   EXPECT_EQ(GbkToUtf8("a\xd6"), "a?");
   // A stray lead byte must not swallow the ASCII marker after it.
   EXPECT_EQ(GbkToUtf8("a\xd6<b>"), "a?<b>");

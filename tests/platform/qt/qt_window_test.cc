@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sync/pump_messages.h"
 #include "platform/qt/qt_toolkit.h"
+#include "platform/sync/pump_messages.h"
 
 namespace tarvik {
 namespace {

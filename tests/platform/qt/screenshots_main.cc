@@ -10,8 +10,8 @@
 #include "mainwindow/control_ids.h"
 #include "mainwindow/main_window.h"
 #include "platform/encoding/encoding.h"
-#include "platform/window/headless_toolkit.h"
 #include "platform/qt/qt_window.h"
+#include "platform/window/headless_toolkit.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/window/headless_toolkit.h"
 #include "platform/sync/pump_messages.h"
+#include "platform/window/headless_toolkit.h"
 
 namespace tarvik {
 namespace {
