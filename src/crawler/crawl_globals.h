@@ -55,6 +55,9 @@ struct CrawlGlobals {
   ThreadPool collectPool;
   ThreadPool downloadPool;
   CrawlCounters counters;
+  // The pause before a picture's second attempt; the third waits twice as
+  // long. Tests shorten it.
+  std::atomic<int32_t> retryDelayMs{1000};
 };
 
 // Creates the global objects for the window whose controls the crawl reads

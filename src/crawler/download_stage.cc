@@ -1,5 +1,6 @@
 #include "crawler/download_stage.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -15,8 +16,6 @@
 namespace tarvik {
 namespace {
 
-// Pause before attempt 2 and attempt 3.
-constexpr int32_t kRetryDelayMs[] = {1000, 2000};
 constexpr int32_t kDelaySliceMs = 50;
 
 enum class Outcome { kFetched, kRetry, kGiveUp };
@@ -52,7 +51,7 @@ Picture FetchOnce(const std::string& imageUrl, const std::string& galleryUrl) {
 bool DelayWhileRunning(int32_t ms) {
   for (int32_t waited = 0; waited < ms; waited += kDelaySliceMs) {
     if (Globals().downloadPool.State() != PoolState::Running) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(kDelaySliceMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(kDelaySliceMs, ms - waited)));
   }
   return Globals().downloadPool.State() == PoolState::Running;
 }
@@ -63,7 +62,7 @@ std::optional<std::string> FetchPicture(const std::string& imageUrl,
     Picture picture = FetchOnce(imageUrl, galleryUrl);
     if (picture.outcome == Outcome::kFetched) return std::move(picture.body);
     if (picture.outcome == Outcome::kGiveUp || attempt == kDownloadAttempts) break;
-    if (!DelayWhileRunning(kRetryDelayMs[attempt - 1])) break;
+    if (!DelayWhileRunning(Globals().retryDelayMs.load() * attempt)) break;
   }
   return std::nullopt;
 }

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "eventually.h"
+#include "support/eventually.h"
 
 namespace tarvik {
 namespace {

@@ -6,10 +6,10 @@
 #include <thread>
 #include <vector>
 
-#include "eventually.h"
 #include "platform/sync/event.h"
 #include "platform/sync/monotonic_clock.h"
 #include "platform/sync/pump_messages.h"
+#include "support/eventually.h"
 
 namespace tarvik {
 namespace {

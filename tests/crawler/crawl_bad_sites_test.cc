@@ -2,8 +2,8 @@
 // still end by itself, write no picture and leave nothing half-done.
 #include <string>
 
-#include "../http/local_server.h"
 #include "crawl_fixture.h"
+#include "support/local_server.h"
 
 namespace tarvik {
 namespace {

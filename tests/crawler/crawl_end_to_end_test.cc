@@ -91,6 +91,26 @@ TEST_F(CrawlTest, ThirtyGalleriesLandByteExactWithRowsAndCounters) {
   EXPECT_NE(window_.StatusText(0).find("360/360"), std::string::npos);
 }
 
+// One category's pages come in UTF-8: its menu-free list pages, entries,
+// titles and picture counts must read as well as the GBK ones, and its
+// pictures land in folders named after the same titles.
+TEST_F(CrawlTest, CategoryServedInUtf8LandsLikeTheGbkOnes) {
+  DemoOptions options = SiteOf(3, 3, 3, 2, 3);
+  options.utf8Category = 1;
+  StartSite(options);
+  ASSERT_TRUE(site_->Categories()[1].utf8);
+
+  CrawlToEnd();
+
+  ExpectPicturesOnDisk();
+  ASSERT_EQ(window_.ListRowCount(kListResults), 27);
+  std::set<std::string> titles;
+  for (int row = 0; row < 27; ++row) titles.insert(window_.ListCell(kListResults, row, 1));
+  for (const DemoGallery& gallery : site_->Galleries()) {
+    EXPECT_EQ(titles.count(SafeFolderName(gallery.title)), 1u) << gallery.number;
+  }
+}
+
 TEST_F(CrawlTest, SecondCrawlFetchesNoPictureAlreadyOnDisk) {
   DemoOptions options = SiteOf(2, 2, 2, 2, 4);
   StartSite(options);

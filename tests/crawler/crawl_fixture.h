@@ -24,6 +24,7 @@
 #include "platform/http/host_routing.h"
 #include "platform/window/headless_toolkit.h"
 #include "platform/window/window_model.h"
+#include "support/eventually.h"
 
 namespace tarvik {
 
@@ -44,6 +45,7 @@ class CrawlFixture : public ::testing::Test {
     toolkit_->InstallPump();
     mainWindow_ = std::make_unique<MainWindow>(window_, *toolkit_, Utf8ToGbk(runDir_.string()));
     CreateGlobalObjects(window_, Utf8ToGbk(runDir_.string()));
+    Globals().retryDelayMs = 20;  // the attempts, not the waits, are under test
     mainWindow_->SetCrawlHandlers(
         {OnStartClicked, OnPauseClicked, OnContinueClicked, OnStopClicked});
   }
@@ -87,12 +89,7 @@ class CrawlFixture : public ::testing::Test {
 
   // Polls |done| for up to |seconds|.
   static bool WaitFor(const std::function<bool()>& done, int seconds = 30) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return Eventually(done, seconds * 1000);
   }
 
   fs::path PictureRoot() const {

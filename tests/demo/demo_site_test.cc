@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "demo_test_client.h"
+#include "support/demo_test_client.h"
 
 namespace tarvik {
 namespace {

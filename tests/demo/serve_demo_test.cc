@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "demo/demo_site.h"
-#include "demo_test_client.h"
+#include "support/demo_test_client.h"
 
 namespace tarvik {
 namespace {

@@ -7,9 +7,9 @@
 #include <set>
 #include <thread>
 
-#include "../http/local_server.h"
-#include "../http/raw_http_server.h"
 #include "fetch/base64.h"
+#include "support/local_server.h"
+#include "support/raw_http_server.h"
 
 namespace tarvik {
 namespace {

@@ -7,8 +7,8 @@
 #include <mutex>
 
 #include "http/system_cookie_store.h"
-#include "local_server.h"
-#include "raw_http_server.h"
+#include "support/local_server.h"
+#include "support/raw_http_server.h"
 
 namespace tarvik {
 namespace {

@@ -35,44 +35,62 @@ class MainWindowTest : public ::testing::Test {
   std::unique_ptr<MainWindow> main_;
 };
 
+// The places themselves live in the window's definition; what must hold of
+// them is that each control can be seen and clicked.
+TEST_F(MainWindowTest, ControlsOfAPageNeitherOverlapNorLeaveTheWindow) {
+  const Rect window = window_.Place();
+  std::vector<ControlSpec> placed;
+  for (int32_t i = 0; i < window_.ControlCount(); ++i) {
+    ControlSpec spec = window_.Control(i);
+    if (spec.tab < 0) continue;  // the tab control, the list's frame, the status bar
+    SCOPED_TRACE(GbkToUtf8(spec.name));
+    EXPECT_GT(spec.place.width, 0);
+    EXPECT_LE(spec.place.x + spec.place.width, window.width);
+    EXPECT_LE(spec.place.y + spec.place.height, window.height);
+    for (const ControlSpec& other : placed) {
+      if (other.page != spec.page || spec.kind == ControlKind::kList) continue;
+      bool apart = spec.place.x >= other.place.x + other.place.width ||
+                   other.place.x >= spec.place.x + spec.place.width ||
+                   spec.place.y >= other.place.y + other.place.height ||
+                   other.place.y >= spec.place.y + spec.place.height;
+      EXPECT_TRUE(apart) << "overlaps " << GbkToUtf8(other.name);
+    }
+    placed.push_back(spec);
+  }
+  EXPECT_GT(placed.size(), 20u);
+}
+
 TEST_F(MainWindowTest, EveryControlStartsAsDefined) {
   struct Expected {
     const char* name;
     ControlKind kind;
     const char* text;  // UTF-8
-    Rect place;
     int32_t page;
   };
   const Expected expected[] = {
-      {kButtonStart, ControlKind::kButton, "开始爬", {280, 320, 80, 32}, 0},
-      {kButtonPause, ControlKind::kButton, "暂停爬", {366, 320, 80, 32}, 0},
-      {kButtonContinue, ControlKind::kButton, "继续爬", {452, 320, 80, 32}, 0},
-      {kButtonStop, ControlKind::kButton, "停止爬", {536, 320, 80, 32}, 0},
-      {kEditSiteUrl, ControlKind::kEdit, "http://www.example.com/", {96, 40, 192, 24}, 1},
-      {kCheckCategoryMode, ControlKind::kCheckBox, "是否有图片分类", {347, 40, 112, 24}, 1},
-      {kCheckDefaultFolder, ControlKind::kCheckBox, "默认图片存放位置", {482, 40, 128, 24}, 1},
-      {kEditPictureFolder, ControlKind::kEdit, "", {96, 70, 192, 24}, 1},
-      {kButtonBrowse, ControlKind::kButton, "打开", {294, 67, 40, 28}, 1},
-      {kEditCollectThreads, ControlKind::kSpinEdit, "5", {448, 73, 32, 20}, 1},
-      {kEditCategoryFront, ControlKind::kEdit, "首页", {96, 99, 88, 24}, 1},
-      {kEditCategoryBack, ControlKind::kEdit, "</div>", {279, 99, 88, 24}, 1},
-      {kEditCategoryRegex,
-       ControlKind::kEdit,
-       "<li><a href='(.*?)'>(.*?)</a></li>",
-       {96, 133, 192, 24},
-       1},
-      {kEditPageCountFront, ControlKind::kEdit, "下一页</a><a href='", {392, 132, 64, 24}, 1},
-      {kEditPageCountBack, ControlKind::kEdit, "' class=\"page-en\">末页", {521, 131, 72, 24}, 1},
-      {kEditGalleryRegex,
-       ControlKind::kEdit,
+      {kButtonStart, ControlKind::kButton, "开始爬", 0},
+      {kButtonPause, ControlKind::kButton, "暂停爬", 0},
+      {kButtonContinue, ControlKind::kButton, "继续爬", 0},
+      {kButtonStop, ControlKind::kButton, "停止爬", 0},
+      {kEditSiteUrl, ControlKind::kEdit, "http://www.example.com/", 1},
+      {kCheckCategoryMode, ControlKind::kCheckBox, "是否有图片分类", 1},
+      {kCheckDefaultFolder, ControlKind::kCheckBox, "默认图片存放位置", 1},
+      {kEditPictureFolder, ControlKind::kEdit, "", 1},
+      {kButtonBrowse, ControlKind::kButton, "打开", 1},
+      {kEditCollectThreads, ControlKind::kSpinEdit, "5", 1},
+      {kEditCategoryFront, ControlKind::kEdit, "首页", 1},
+      {kEditCategoryBack, ControlKind::kEdit, "</div>", 1},
+      {kEditCategoryRegex, ControlKind::kEdit, "<li><a href='(.*?)'>(.*?)</a></li>", 1},
+      {kEditPageCountFront, ControlKind::kEdit, "下一页</a><a href='", 1},
+      {kEditPageCountBack, ControlKind::kEdit, "' class=\"page-en\">末页", 1},
+      {kEditGalleryRegex, ControlKind::kEdit,
        "<a target=\"_blank\" href=\"(.*?)\"><img src=\"(.*?)\" alt=\"(.*?)\" width=\".*?\" "
        "height=\".*?\" />(.*?)</a>",
-       {96, 171, 192, 24},
        1},
-      {kEditDownloadThreads, ControlKind::kSpinEdit, "10", {382, 173, 40, 24}, 1},
-      {kButtonSaveSettings, ControlKind::kButton, "保存配置", {446, 170, 56, 28}, 1},
-      {kButtonLoadSettings, ControlKind::kButton, "读取配置", {510, 170, 56, 28}, 1},
-      {kEditImageServer, ControlKind::kEdit, "http://img.example.com/pic/", {96, 209, 270, 24}, 1},
+      {kEditDownloadThreads, ControlKind::kSpinEdit, "10", 1},
+      {kButtonSaveSettings, ControlKind::kButton, "保存配置", 1},
+      {kButtonLoadSettings, ControlKind::kButton, "读取配置", 1},
+      {kEditImageServer, ControlKind::kEdit, "http://img.example.com/pic/", 1},
   };
   const int32_t tab = window_.IndexOf(kTabPages);
   for (const Expected& e : expected) {
@@ -80,10 +98,6 @@ TEST_F(MainWindowTest, EveryControlStartsAsDefined) {
     ControlSpec spec = window_.Control(window_.IndexOf(e.name));
     EXPECT_EQ(spec.kind, e.kind);
     EXPECT_EQ(spec.text, Gbk(e.text));
-    EXPECT_EQ(spec.place.x, e.place.x);
-    EXPECT_EQ(spec.place.y, e.place.y);
-    EXPECT_EQ(spec.place.width, e.place.width);
-    EXPECT_EQ(spec.place.height, e.place.height);
     EXPECT_EQ(spec.tab, tab);
     EXPECT_EQ(spec.page, e.page);
     EXPECT_TRUE(spec.enabled);

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <thread>
 
-#include "../../http/raw_http_server.h"
 #include "platform/http/host_routing.h"
+#include "support/raw_http_server.h"
 
 namespace tarvik {
 namespace {

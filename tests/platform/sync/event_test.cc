@@ -9,19 +9,12 @@
 #include <vector>
 
 #include "platform/sync/monotonic_clock.h"
+#include "support/eventually.h"
 
 namespace tarvik {
 namespace {
 
 using Mode = Event::ResetMode;
-
-// Polls |done| for up to five seconds.
-template <typename Predicate>
-bool Eventually(Predicate done) {
-  for (int i = 0; i < 2500 && !done(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  return done();
-}
 
 TEST(EventTest, AutoResetConsumesOneSignalManualResetKeepsIt) {
   struct Case {

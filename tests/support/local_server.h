@@ -2,9 +2,14 @@
 // thread for the life of the object. Routes are added before Start.
 #pragma once
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -14,8 +19,8 @@ class LocalServer {
  public:
   LocalServer() {
     // Enough workers that keep-alive clients on several threads never wait
-    // for each other; connections stay open for any number of requests but
-    // close after a second idle, which is how long stopping may take.
+    // for each other; connections stay open for any number of requests and
+    // close after a second idle.
     server_.new_task_queue = [] { return new httplib::ThreadPool(16); };
     server_.set_keep_alive_max_count(100000);
     server_.set_keep_alive_timeout(1);
@@ -23,6 +28,9 @@ class LocalServer {
   }
   ~LocalServer() {
     server_.stop();
+    // A worker waits out the keep-alive second of an idle connection before
+    // it notices the stop; ending the connections spares every test that.
+    ShutDownAcceptedConnections();
     if (thread_.joinable()) thread_.join();
   }
 
@@ -40,6 +48,24 @@ class LocalServer {
   }
 
  private:
+  // Shuts down this process's sockets that were accepted on port_ (the
+  // client's ends of the same connections have another local port).
+  void ShutDownAcceptedConnections() const {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+      int fd = std::atoi(entry.path().filename().c_str());
+      sockaddr_in local{};
+      sockaddr_in peer{};
+      socklen_t localSize = sizeof local;
+      socklen_t peerSize = sizeof peer;
+      if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) == 0 &&
+          local.sin_family == AF_INET && ntohs(local.sin_port) == port_ &&
+          ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0) {
+        ::shutdown(fd, SHUT_RDWR);
+      }
+    }
+  }
+
   httplib::Server server_;
   std::thread thread_;
   int port_ = 0;
