@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 
 #include "text/gbk_char.h"
 
@@ -26,11 +27,11 @@ class Converter {
     return cd_ != reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
   }
 
-  // Converts |in|; on an unreadable or unwritable character emits |question|
-  // (the target's "?") and skips the source character, whose length
-  // |skip(in, pos)| tells.
-  template <typename Skip>
-  std::string Run(std::string_view in, std::string_view question, Skip skip) {
+  // Converts |in|; a character the conversion cannot read or write goes to
+  // |fallback(in, pos, &out)|, which appends what stands for it and returns
+  // how many source bytes it covers.
+  template <typename Fallback>
+  std::string Run(std::string_view in, Fallback&& fallback) {
     std::string out;
     if (!ok() || in.empty()) return out;
     out.reserve(in.size() * 2);
@@ -47,12 +48,27 @@ class Converter {
       pos = in.size() - inLeft;
       if (result != static_cast<size_t>(-1)) break;
       if (err == E2BIG) continue;
-      // EILSEQ or EINVAL (a character cut off at the end): replace it.
-      out.append(question);
-      pos += skip(in, pos);
+      // EILSEQ or EINVAL (a character cut off at the end).
+      pos += fallback(in, pos, &out);
       iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     }
     return out;
+  }
+
+  // Appends |in| converted to |out| when all of it converts (one character,
+  // for the fallbacks); false, leaving |out| alone, otherwise.
+  bool Whole(std::string_view in, std::string* out) {
+    if (!ok()) return false;
+    char buffer[32];
+    char* inPtr = const_cast<char*>(in.data());
+    size_t inLeft = in.size();
+    char* outPtr = buffer;
+    size_t outLeft = sizeof(buffer);
+    bool whole =
+        iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    if (whole) out->append(buffer, static_cast<size_t>(outPtr - buffer));
+    return whole;
   }
 
  private:
@@ -118,31 +134,115 @@ std::string ToUtf16LeBytes(std::u16string_view s) {
   return bytes;
 }
 
+// The GB18030 conversion that stands in where code page 936 fails, opened on
+// first use: most texts never need it.
+class Gb18030Side {
+ public:
+  Gb18030Side(const char* to, const char* from) : to_(to), from_(from) {}
+  Converter& get() {
+    if (!converter_) converter_.emplace(to_, from_);
+    return *converter_;
+  }
+
+ private:
+  const char* to_;
+  const char* from_;
+  std::optional<Converter> converter_;
+};
+
+// Fallback that writes |question| in place of the character |skip| measures.
+template <typename Skip>
+struct Question {
+  std::string_view question;
+  Skip skip;
+  size_t operator()(std::string_view in, size_t pos, std::string* out) const {
+    out->append(question);
+    return skip(in, pos);
+  }
+};
+template <typename Skip>
+Question(std::string_view, Skip) -> Question<Skip>;
+
+// Fallback for a character code page 936 cannot write: its GB18030 four-byte
+// sequence, else "?". A character GB18030 writes in two bytes stays "?":
+// code page 936 would not read those two bytes back as that character.
+template <typename Skip>
+class FourByteWriter {
+ public:
+  FourByteWriter(const char* from, Skip skip) : gb18030_("GB18030", from), skip_(skip) {}
+  size_t operator()(std::string_view in, size_t pos, std::string* out) {
+    size_t length = skip_(in, pos);
+    std::string bytes;
+    if (gb18030_.get().Whole(in.substr(pos, length), &bytes) && bytes.size() == 4 &&
+        StartsFourByteSequence(bytes, 0)) {
+      out->append(bytes);
+    } else {
+      out->push_back('?');
+    }
+    return length;
+  }
+
+ private:
+  Gb18030Side gb18030_;
+  Skip skip_;
+};
+
+// Fallback for bytes code page 936 cannot read: a GB18030 four-byte sequence
+// becomes its character, anything else |question| as GbkSkip measures it.
+class FourByteReader {
+ public:
+  FourByteReader(const char* to, std::string_view question)
+      : gb18030_(to, "GB18030"), question_(question) {}
+  size_t operator()(std::string_view in, size_t pos, std::string* out) {
+    if (StartsFourByteSequence(in, pos) && gb18030_.get().Whole(in.substr(pos, 4), out)) return 4;
+    out->append(question_);
+    return GbkSkip(in, pos);
+  }
+
+ private:
+  Gb18030Side gb18030_;
+  std::string_view question_;
+};
+
 }  // namespace
 
 std::string GbkToUtf8(std::string_view gbk) {
-  return Converter("UTF-8", "CP936").Run(gbk, "?", GbkSkip);
+  return Converter("UTF-8", "CP936").Run(gbk, FourByteReader("UTF-8", "?"));
 }
 
 std::string Utf8ToGbk(std::string_view utf8) {
-  return Converter("CP936", "UTF-8").Run(utf8, "?", Utf8SequenceLength);
+  return Converter("CP936", "UTF-8").Run(utf8, FourByteWriter("UTF-8", Utf8SequenceLength));
 }
 
 std::u16string GbkToUtf16(std::string_view gbk) {
-  return FromBytes(Converter("UTF-16LE", "CP936").Run(gbk, std::string_view("?\0", 2), GbkSkip));
+  return FromBytes(Converter("UTF-16LE", "CP936")
+                       .Run(gbk, FourByteReader("UTF-16LE", std::string_view("?\0", 2))));
 }
 
 std::string Utf16ToGbk(std::u16string_view utf16) {
-  return Converter("CP936", "UTF-16LE").Run(ToUtf16LeBytes(utf16), "?", Utf16Skip);
+  return Converter("CP936", "UTF-16LE")
+      .Run(ToUtf16LeBytes(utf16), FourByteWriter("UTF-16LE", Utf16Skip));
 }
 
 std::u16string Utf8ToUtf16(std::string_view utf8) {
-  return FromBytes(
-      Converter("UTF-16LE", "UTF-8").Run(utf8, std::string_view("?\0", 2), Utf8SequenceLength));
+  return FromBytes(Converter("UTF-16LE", "UTF-8")
+                       .Run(utf8, Question{std::string_view("?\0", 2), Utf8SequenceLength}));
 }
 
 std::string Utf16ToUtf8(std::u16string_view utf16) {
-  return Converter("UTF-8", "UTF-16LE").Run(ToUtf16LeBytes(utf16), "?", Utf16Skip);
+  return Converter("UTF-8", "UTF-16LE")
+      .Run(ToUtf16LeBytes(utf16), Question{std::string_view("?"), Utf16Skip});
+}
+
+bool CharsetToUtf8(std::string_view charset, std::string_view bytes, std::string* utf8) {
+  // An empty name would mean the locale's charset to iconv, and "//" starts
+  // its options: neither is a charset a page can name.
+  if (charset.empty() || charset.find('/') != std::string_view::npos) return false;
+  Converter converter("UTF-8", std::string(charset).c_str());
+  if (!converter.ok()) return false;
+  *utf8 = converter.Run(
+      bytes, Question{std::string_view("?"), [](std::string_view, size_t) { return size_t{1}; }});
+  return true;
 }
 
 bool IsValidUtf8(std::string_view bytes) {

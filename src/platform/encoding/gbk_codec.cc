@@ -1,5 +1,6 @@
 #include "platform/encoding/gbk_codec.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -101,7 +102,8 @@ GbkCodec::GbkCodec() : pairs_(size_t{kLastLead - kFirstLead + 1} * 256, 0), reve
 
 std::string GbkCodec::ToUtf8(std::string_view gbk) const {
   // Every input byte yields at most three output bytes (0x80 alone reads as
-  // a three-byte character); write into an uninitialised buffer of that size.
+  // a three-byte character, a four-byte sequence as at most four); write
+  // into an uninitialised buffer of that size.
   const size_t size = gbk.size();
   auto buffer = std::make_unique_for_overwrite<char[]>(3 * size + 1);
   char* out = buffer.get();
@@ -126,6 +128,17 @@ std::string GbkCodec::ToUtf8(std::string_view gbk) const {
       pos += 1;
     } else if (pos + 1 < size) {
       cp = pairs_[(lead - kFirstLead) * 256 + in[pos + 1]];
+      if (cp == kLeadOnly && StartsFourByteSequence(gbk, pos)) {
+        // A GB18030 four-byte sequence (a lead byte before a digit is never a
+        // pair): the reference reads it, one sequence at a time, off the
+        // common path. What it cannot read starts with the lead byte's "?".
+        std::string one = GbkToUtf8(gbk.substr(pos, 4));
+        if (one.front() != '?') {
+          out = std::copy(one.begin(), one.end(), out);
+          pos += 4;
+          continue;
+        }
+      }
       if (cp == kLeadOnly) {
         cp = 0;
         pos += 1;
@@ -155,9 +168,18 @@ std::string GbkCodec::ToGbk(std::string_view utf8) const {
     char32_t cp =
         length == 0 || pos + length > utf8.size() ? 0 : DecodeOne(utf8.substr(pos, length));
     uint16_t gbk = cp != 0 && cp < 0x10000 ? reverse_[cp] : 0;
-    // Anything the table does not know (a broken sequence, a character no GBK
-    // text decodes to) goes through the reference conversion as a whole.
-    if (gbk == 0) return Utf8ToGbk(utf8);
+    if (gbk == 0) {
+      // Anything the table does not know (a broken sequence, a character
+      // written in four bytes) goes through the reference conversion up to
+      // the next ASCII byte. The reference is at a character boundary here
+      // too and never skips over an ASCII byte, so the pieces join into
+      // exactly what it gives for the whole text.
+      size_t end = pos + 1;
+      while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) >= 0x80) ++end;
+      out += Utf8ToGbk(utf8.substr(pos, end - pos));
+      pos = end;
+      continue;
+    }
     if (gbk > 0xFF) out.push_back(static_cast<char>(gbk >> 8));
     out.push_back(static_cast<char>(gbk & 0xFF));
     pos += length;

@@ -1,7 +1,10 @@
-// GbkCodec: table-driven GBK <-> UTF-8 conversion for large texts, such as
-// whole pages handed to the regex engine. Gives exactly what GbkToUtf8 and
-// Utf8ToGbk of encoding.h give (the tables are filled from them once per
-// process), at several times their speed on mostly-ASCII markup.
+// GbkCodec: table-driven conversion between the system encoding (GBK with
+// GB18030's four-byte sequences, see encoding.h) and UTF-8 for large texts,
+// such as whole pages handed to the regex engine. Gives exactly what GbkToUtf8
+// and Utf8ToGbk of encoding.h give (the tables are filled from them once per
+// process), at several times their speed on mostly-ASCII markup. Four-byte
+// sequences and characters outside the tables take a slower path through
+// those functions, one sequence or one run of non-ASCII text at a time.
 //
 // Thread-safe: the tables are built on first use and read-only afterwards.
 #pragma once
@@ -18,10 +21,11 @@ class GbkCodec {
   // The process-wide codec; builds the tables on the first call (a few ms).
   static const GbkCodec& Instance();
 
-  // Same result as GbkToUtf8(|gbk|): unreadable characters become "?".
+  // Same result as GbkToUtf8(|gbk|): unreadable bytes become "?".
   std::string ToUtf8(std::string_view gbk) const;
 
-  // Same result as Utf8ToGbk(|utf8|).
+  // Same result as Utf8ToGbk(|utf8|): a character code page 936 lacks is
+  // written as its four-byte sequence, malformed UTF-8 becomes "?".
   std::string ToGbk(std::string_view utf8) const;
 
  private:

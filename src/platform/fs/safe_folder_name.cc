@@ -27,6 +27,12 @@ bool IsForbidden(unsigned char c) {
   }
 }
 
+// Length of the whole character at |pos|: a four-byte sequence (a character
+// GBK lacks) counts as one, so nothing cuts it in two.
+size_t WholeCharLength(std::string_view text, size_t pos) {
+  return StartsFourByteSequence(text, pos) ? 4 : GbkCharLength(text, pos);
+}
+
 void TrimEnds(std::string* name) {
   size_t begin = name->find_first_not_of(' ');
   if (begin == std::string::npos) {
@@ -46,7 +52,7 @@ void CutToUtf8Bytes(std::string* name, size_t limit) {
   if (GbkToUtf8(*name).size() <= limit) return;
   std::vector<size_t> ends;  // end of each character
   for (size_t i = 0; i < name->size();) {
-    i += GbkCharLength(*name, i);
+    i += WholeCharLength(*name, i);
     ends.push_back(i);
   }
   size_t low = 0;                 // characters known to fit
@@ -69,6 +75,11 @@ std::string SafeFolderName(std::string_view gbkName) {
   name.reserve(gbkName.size());
   for (size_t i = 0; i < gbkName.size();) {
     auto c = static_cast<unsigned char>(gbkName[i]);
+    if (StartsFourByteSequence(gbkName, i)) {
+      name.append(gbkName.substr(i, 4));
+      i += 4;
+      continue;
+    }
     if (IsGbkLeadByte(c) && i + 1 < gbkName.size() &&
         IsGbkTrailByte(static_cast<unsigned char>(gbkName[i + 1]))) {
       // A double-byte character stays whole, even when its second byte is 0x5C.

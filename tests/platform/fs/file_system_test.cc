@@ -85,6 +85,11 @@ TEST(SafeFolderNameTest, MakesOneHarmlessName) {
       {"...", "_"},
       {"../x", ".._x"},
       {".hidden", ".hidden"},
+      // A character GBK lacks (here an emoji) stays whole, not "_9_6".
+      {Utf8ToGbk("a\xF0\x9F\x98\x80"
+                 "b"),
+       Utf8ToGbk("a\xF0\x9F\x98\x80"
+                 "b")},
   };
   for (const auto& c : cases) EXPECT_EQ(SafeFolderName(c.name), c.safe) << '"' << c.name << '"';
 }
@@ -99,6 +104,10 @@ TEST(SafeFolderNameTest, CutsAtACharacterWithin200Utf8Bytes) {
   // A cut that leaves a trailing dot or space drops it as well.
   std::string dotted = SafeFolderName(std::string(199, 'a') + " .bbb");
   EXPECT_EQ(dotted, std::string(199, 'a'));
+  // Four-byte characters (4 UTF-8 bytes each) are cut whole: 49 fit in 198.
+  std::string emoji;
+  for (int i = 0; i < 60; ++i) emoji += Utf8ToGbk("\xF0\x9F\x98\x80");
+  EXPECT_EQ(SafeFolderName("aa" + emoji), "aa" + emoji.substr(0, 4 * 49));
 }
 
 TEST_F(FileSystemTest, FoldersAndExistence) {
@@ -126,6 +135,23 @@ TEST_F(FileSystemTest, BackslashTrailByteTitleStaysOneFolder) {
   ASSERT_EQ(WriteWholeFile(folder + "\\1.jpg", "jpeg"), 1);
   EXPECT_EQ(Names(Native(root_) / "cat"), std::vector<std::string>{GbkToUtf8(title)});
   EXPECT_EQ(ReadFile(Native(root_) / "cat" / GbkToUtf8(title) / "1.jpg"), "jpeg");
+}
+
+// Characters GBK lacks used to become "?", so "out-😀" and "out-ش" were one
+// folder. Their four-byte sequences must survive NativePath and come back.
+TEST_F(FileSystemTest, NamesWithCharactersGbkLacksStayDistinct) {
+  std::vector<std::string> names = {"Bilder-Größe", "out-😀", "out-😁", "out-ش", "out-?"};
+  std::sort(names.begin(), names.end());
+  for (const auto& name : names) ASSERT_EQ(MakeFolder(root_ + "\\" + Utf8ToGbk(name)), 1) << name;
+  EXPECT_EQ(Names(Native(root_)), names);
+  // All of them in one path, as separate levels.
+  std::string nested = root_;
+  for (const auto& name : names) nested += "\\" + Utf8ToGbk(name);
+  ASSERT_EQ(EnsureFolder(nested), 1);
+  fs::path expected = Native(root_);
+  for (const auto& name : names) expected /= name;
+  EXPECT_TRUE(fs::is_directory(expected));
+  EXPECT_EQ(Names(Native(root_) / names[0]), std::vector<std::string>{names[1]});
 }
 
 TEST_F(FileSystemTest, HostileTitlesNeverLeaveTheRoot) {
