@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/encoding/encoding.h"
+#include "platform/fs/file_writer.h"
 
 namespace tarvik {
 namespace {
@@ -246,6 +247,33 @@ TEST_F(FileSystemTest, ConcurrentWritersOfOneNameLeaveOneWholeVersion) {
   const std::string content = ReadFile(Native(file));
   EXPECT_NE(std::find(versions.begin(), versions.end(), content), versions.end());
   EXPECT_EQ(Names(Native(root_)), std::vector<std::string>{"1.jpg"});
+}
+
+// A picture arrives in pieces: nothing is under its name until Commit, and a
+// writer dropped before it (an abort, a failed transfer) leaves nothing.
+TEST_F(FileSystemTest, FileWriterShowsOnlyWholeCommittedFiles) {
+  const std::string file = root_ + "\\1.jpg";
+  {
+    FileWriter writer(file);
+    ASSERT_TRUE(writer.Ok()) << writer.Error();
+    EXPECT_TRUE(writer.Write("first "));
+    EXPECT_TRUE(writer.Write("second"));
+    EXPECT_EQ(PathExists(file), 0);
+  }
+  EXPECT_TRUE(Names(Native(root_)).empty()) << "an uncommitted writer leaves nothing";
+  {
+    FileWriter writer(file);
+    EXPECT_TRUE(writer.Write("first ") && writer.Write("second") && writer.Commit());
+  }
+  EXPECT_EQ(ReadFile(Native(file)), "first second");
+  EXPECT_EQ(Names(Native(root_)), std::vector<std::string>{"1.jpg"});
+
+  FileWriter missing(root_ + "\\missing\\1.jpg");
+  EXPECT_FALSE(missing.Ok());
+  EXPECT_FALSE(missing.Write("x"));
+  EXPECT_FALSE(missing.Commit());
+  EXPECT_NE(missing.Error().find("missing/1.jpg"), std::string::npos) << missing.Error();
+  EXPECT_NE(missing.Error().find("No such file"), std::string::npos) << missing.Error();
 }
 
 TEST(RunDirectoryTest, IsTheFolderOfThisProgram) {

@@ -1,0 +1,51 @@
+// FileWriter: writes a file piece by piece (a picture as it arrives) so that
+// its final name never holds a partial file.
+//
+// A new file is written without a name and linked under its name by Commit
+// (a crash leaves nothing behind). Where the file system has no unnamed
+// files, it goes through "<name>.part" in the same folder (reusing one left
+// by a crash; writers of the same name take turns) and a rename. Commit
+// replaces an existing file. Destroying an uncommitted writer discards what
+// it wrote. Data is not forced to the disk.
+//
+// One thread at a time per object; different objects are independent.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarvik {
+
+class FileWriter {
+ public:
+  // Opens a writer for |gbkPath| (backslash-separated, GBK). Check Ok().
+  explicit FileWriter(std::string_view gbkPath);
+  ~FileWriter();
+  FileWriter(const FileWriter&) = delete;
+  FileWriter& operator=(const FileWriter&) = delete;
+
+  // False when the file cannot be written (the folder is missing or not
+  // writable, the name is a folder) or a write or Commit failed; Error()
+  // says why.
+  bool Ok() const { return error_.empty(); }
+  const std::string& Error() const { return error_; }
+
+  // Appends |bytes|. False (and nothing more is written) after a failure.
+  bool Write(std::string_view bytes);
+
+  // Puts the file under its final name. True once it is there whole; false
+  // after a failure, and then the final name holds what it held before.
+  bool Commit();
+
+ private:
+  bool Fail(const char* what);
+  void Discard();
+
+  std::string target_;  // native path
+  std::string temp_;    // native path of "<name>.part" when used, else empty
+  int fd_ = -1;
+  bool committed_ = false;
+  std::string error_;
+};
+
+}  // namespace tarvik
