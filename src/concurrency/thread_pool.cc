@@ -27,6 +27,7 @@ struct ThreadPool::Run {
   Event runGate{Event::ResetMode::Manual, true};  // closed while paused
   Event managerEnded{Event::ResetMode::Manual, false};
   Event ended{Event::ResetMode::Manual, false};  // the last thread has let go of the pool
+  Event* idleSignal = nullptr;                   // see SetIdleSignal; outlives the run
   // Threads of this Run still alive (manager and workers), plus one for a
   // Create in progress. The one that brings it to 0 tears the pool down; a
   // thread is counted before it is started, by a member, so the count never
@@ -71,6 +72,7 @@ int32_t ThreadPool::Create(std::optional<int32_t> initialThreads, std::optional<
     return 0;
   }
   run->members = 1;  // this Create
+  run->idleSignal = idleSignal_.load();
   {
     std::lock_guard<std::mutex> lock(runMutex_);
     run_ = run;
@@ -153,6 +155,7 @@ void ThreadPool::WorkerLoop(const std::shared_ptr<Run>& run, bool idleExit) {
     reinterpret_cast<TaskRoutine>(packet.address)(packet.first, packet.second);
     counts.finished.fetch_add(1);
     run->taskDone.Set();
+    if (run->idleSignal != nullptr && Outstanding() == 0) run->idleSignal->Set();
   }
   --threadCount_;
   LetGo(run);
@@ -203,6 +206,7 @@ void ThreadPool::TearDown(const std::shared_ptr<Run>& run) {
   // created again, or destroyed.
   run->started.Set();  // wakes a waiting Stop
   run->ended.Set();
+  if (run->idleSignal != nullptr) run->idleSignal->Set();
 }
 
 std::shared_ptr<ThreadPool::Run> ThreadPool::RunningRun() {

@@ -108,6 +108,12 @@ class ThreadPool {
                           bool pumpMessages = false);
   int32_t SignalTaskDone();
 
+  // Raises |signal| (nullptr: none) whenever a task ends and leaves the pool
+  // idle, and when the pool has been torn down, so one thread can wait for
+  // several pools at once. Takes effect at the next Create; |signal| must
+  // outlive every run of the pool that uses it.
+  void SetIdleSignal(Event* signal) { idleSignal_.store(signal); }
+
   // Snapshots, valid in every state.
   int32_t IdleThreadCount() const;
   int32_t BusyThreadCount() const;
@@ -156,6 +162,7 @@ class ThreadPool {
   std::atomic<int32_t> maxThreads_{0};
   std::atomic<int32_t> idleTimeoutMs_{0};
   std::atomic<int32_t> stackSize_{0};
+  std::atomic<Event*> idleSignal_{nullptr};
 
   // Tasks are counted at three points of their life; each count only rises
   // until teardown resets it. queued = posted - started, running = started -

@@ -282,6 +282,36 @@ TEST_F(ThreadPoolTest, WaitForTaskDoneWakesOncePerSignal) {
   EXPECT_EQ(pool.WaitForTaskDone(std::nullopt, true), 1) << "a pending signal is kept";
 }
 
+// One waiter watches two pools: the signal comes when a task leaves its pool
+// idle (not for every task) and when a pool is torn down.
+TEST_F(ThreadPoolTest, IdleSignalComesWhenAPoolRunsDryAndAtTeardown) {
+  Event idle(Event::ResetMode::Auto, false);
+  ThreadPool first;
+  ThreadPool second;
+  first.SetIdleSignal(&idle);
+  second.SetIdleSignal(&idle);
+  ASSERT_EQ(first.Create(1, 1), 1);
+  ASSERT_EQ(second.Create(1, 1), 1);
+  EXPECT_FALSE(idle.Wait(20));
+
+  ASSERT_EQ(first.Post(Block), 1);
+  ASSERT_EQ(first.Post(Count), 1);
+  EXPECT_FALSE(idle.Wait(50)) << "nothing ended yet";
+  gate.Set();
+  ASSERT_TRUE(idle.Wait(5000));
+  EXPECT_EQ(ran, 2) << "the signal waited for the queued task too";
+  EXPECT_EQ(first.IsIdle(), 1);
+
+  ASSERT_EQ(second.Post(Sleep, 30), 1);
+  ASSERT_TRUE(idle.Wait(5000));
+  EXPECT_EQ(second.IsIdle(), 1);
+
+  first.Stop(StopMode::DropNoWait);
+  ASSERT_TRUE(idle.Wait(5000));
+  EXPECT_TRUE(Eventually([&] { return first.State() == PoolState::Stopped; }));
+  second.Stop();
+}
+
 TEST_F(ThreadPoolTest, ConcurrentPostersLoseNoTask) {
   ThreadPool pool;
   ASSERT_EQ(pool.Create(2, 4, 100), 1);
