@@ -152,15 +152,21 @@ bool HttpComponent::Open(std::string_view method, std::string_view url, bool asy
   {
     std::lock_guard lock(mutex_);
     response_ = {};
+    outcome_ = {};
     lastSucceeded_ = true;
   }
   headers_.clear();
+  sink_ = nullptr;
   opened_ = false;
   async_ = async;
-  if (curl_ == nullptr) return Fail("no HTTP handle");
-  if (!IsToken(method)) return Fail("malformed request method");
+  openError_ = "no HTTP handle";
+  if (curl_ == nullptr) return Fail(openError_);
+  openError_ = "malformed request method";
+  if (!IsToken(method)) return Fail(openError_);
   std::string wire = WireUrl(url);
-  if (wire.empty()) return Fail("malformed or unsupported URL");
+  openError_ = "malformed or unsupported URL";
+  if (wire.empty()) return Fail(openError_);
+  openError_.clear();
   method_ = WireMethod(method);
   url_ = std::move(wire);
   opened_ = true;
@@ -191,9 +197,10 @@ bool HttpComponent::Send(std::optional<std::string_view> body) {
     std::lock_guard lock(mutex_);
     response_ = {};
     lastSucceeded_ = false;
+    outcome_ = {TransferCode::kRefusedUrl, 0,
+                openError_.empty() ? "no request was opened" : openError_};
   }
-  if (curl_ == nullptr) return Fail("no HTTP handle");
-  if (!opened_) return Fail("no request was opened");
+  if (curl_ == nullptr || !opened_) return Fail(outcome_.detail);
 
   auto transfer = std::make_shared<HttpTransfer>();
   transfer->method = method_;
@@ -205,26 +212,32 @@ bool HttpComponent::Send(std::optional<std::string_view> body) {
   transfer->receiveMs = receiveMs_;
   abort_ = std::make_shared<std::atomic<bool>>(false);
   transfer->abort = abort_;
+  transfer->cancel = cancel_;
+  transfer->limits = limits_;
+  transfer->sink = std::move(sink_);
+  sink_ = nullptr;
   CopySettings(*transfer);
 
   if (!async_) {
-    std::string error;
-    HttpResponseData response = Perform(*transfer, error);
+    TransferOutcome outcome;
+    HttpResponseData response = Perform(*transfer, outcome);
     std::lock_guard lock(mutex_);
-    lastSucceeded_ = error.empty();
+    lastSucceeded_ = outcome.Completed();
     response_ = std::move(response);
-    return lastSucceeded_ ? true : Fail(std::move(error));
+    outcome_ = outcome;
+    return lastSucceeded_ ? true : Fail(std::move(outcome.detail));
   }
   {
     std::lock_guard lock(mutex_);
     running_ = true;
   }
   worker_ = std::thread([this, transfer] {
-    std::string error;
-    HttpResponseData response = Perform(*transfer, error);
+    TransferOutcome outcome;
+    HttpResponseData response = Perform(*transfer, outcome);
     std::lock_guard lock(mutex_);
-    lastSucceeded_ = error.empty();
-    asyncError_ = std::move(error);
+    lastSucceeded_ = outcome.Completed();
+    asyncError_ = outcome.detail;
+    outcome_ = std::move(outcome);
     response_ = std::move(response);
     running_ = false;
     done_.notify_all();
@@ -246,6 +259,11 @@ bool HttpComponent::WaitForResponse(int32_t seconds) {
 
 void HttpComponent::Abort() {
   if (abort_) abort_->store(true);
+}
+
+TransferOutcome HttpComponent::Outcome() const {
+  std::lock_guard lock(mutex_);
+  return outcome_;
 }
 
 std::string HttpComponent::ResponseBody() const {

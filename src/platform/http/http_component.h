@@ -8,9 +8,10 @@
 //    leaves a description readable through LastHttpError() on the calling
 //    thread.
 //  - A transfer that does not complete (no connection, a time-out, a body
-//    shorter than its Content-Length, a connection lost mid-body, Abort) is a
-//    failed Send: Status 0, empty body, empty headers. A partial body is
-//    never handed out.
+//    shorter than its Content-Length, a connection lost mid-body, Abort, the
+//    cancel flag, a body over its cap) is a failed Send: Status 0, empty
+//    body, empty headers, and Outcome() says why. A partial body is never
+//    handed out (a body sink has seen it, and must drop it).
 //  - Header names and values holding CR, LF or NUL are refused, so nothing a
 //    caller passes can become an extra header line on the wire.
 //  - An object is used by one thread at a time. In asynchronous mode the
@@ -21,6 +22,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,6 +33,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "platform/http/transfer_outcome.h"
 
 typedef void CURL;
 
@@ -51,6 +55,21 @@ struct HttpResponseData {
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
 };
+
+// Limits of every transfer of a component, on top of its time-outs.
+struct TransferLimits {
+  int32_t totalMs = 0;  // whole exchange, set-up included; 0: none
+  // Slower than |lowSpeedBytesPerSecond| for |lowSpeedSeconds| in a row ends
+  // the transfer as timed out; 0 in either: no such rule.
+  int32_t lowSpeedBytesPerSecond = 0;
+  int32_t lowSpeedSeconds = 0;
+  int64_t maxBodyBytes = int64_t{1} << 30;  // larger bodies fail as too large
+};
+
+// Receives a response body piece by piece instead of memory; false refuses
+// the bytes and fails the transfer (kWriteFailed). Called on the thread that
+// runs the transfer.
+using BodySink = std::function<bool(std::string_view bytes)>;
 
 struct HttpTransfer;  // one transfer's settings and state, see http_transfer.h
 
@@ -102,6 +121,21 @@ class HttpComponent {
   // Ends a running asynchronous transfer as a failure.
   void Abort();
 
+  // How the last Send ended; kCompleted with status 0 before any.
+  TransferOutcome Outcome() const;
+
+  // Limits for every later Send.
+  void SetLimits(const TransferLimits& limits) { limits_ = limits; }
+
+  // A flag another thread may raise to end every later transfer of this
+  // component within a tenth of a second, as Abort would (nullptr: none).
+  // The component keeps its own reference.
+  void SetCancelFlag(std::shared_ptr<const std::atomic<bool>> flag) { cancel_ = std::move(flag); }
+
+  // The next Send hands the response body to |sink| instead of keeping it:
+  // ResponseBody() stays empty. Open clears it.
+  void SetBodySink(BodySink sink) { sink_ = std::move(sink); }
+
   // The response. Empty (Status 0) before any, while an asynchronous
   // transfer runs, and after a failed Send.
   std::string ResponseBody() const;
@@ -142,7 +176,7 @@ class HttpComponent {
   bool Fail(std::string message);
   void JoinTransfer();
   void CopySettings(HttpTransfer& transfer);
-  HttpResponseData Perform(HttpTransfer& transfer, std::string& error);
+  HttpResponseData Perform(HttpTransfer& transfer, TransferOutcome& outcome);
 
   CURL* curl_ = nullptr;
 
@@ -150,6 +184,7 @@ class HttpComponent {
   std::string method_;
   std::string url_;
   bool opened_ = false;
+  std::string openError_ = "no request was opened";  // why the last Open failed
   bool async_ = false;
   std::vector<std::pair<std::string, std::optional<std::string>>> headers_;
   int32_t connectMs_ = 60000;
@@ -163,6 +198,9 @@ class HttpComponent {
   std::string clientCertificate_;
   int32_t autoLogonPolicy_ = 0;
   std::map<int32_t, HttpOptionValue> options_;
+  TransferLimits limits_;
+  std::shared_ptr<const std::atomic<bool>> cancel_;
+  BodySink sink_;
 
   // The asynchronous transfer and the response it leaves.
   std::thread worker_;
@@ -172,6 +210,7 @@ class HttpComponent {
   bool lastSucceeded_ = true;  // guarded by mutex_
   std::string asyncError_;     // guarded by mutex_
   HttpResponseData response_;  // guarded by mutex_
+  TransferOutcome outcome_;    // guarded by mutex_
   std::shared_ptr<std::atomic<bool>> abort_;
 };
 

@@ -2,6 +2,10 @@
 // rules that decide when a transfer counts as complete.
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+
 #include "platform/http/curl_share.h"
 #include "platform/http/http_component.h"
 #include "platform/http/http_transfer.h"
@@ -11,8 +15,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A response body beyond this is refused rather than exhausting memory.
-constexpr size_t kMaxBodyBytes = size_t{1} << 30;
+// How long the transfer loop waits for the network before it looks at the
+// abort and cancel flags again.
+constexpr int kPollMs = 50;
 // Redirects the component follows on its own before giving up.
 constexpr long kMaxAutoRedirects = 10;
 // Connections the process-wide cache keeps; libcurl's default of 5 would
@@ -84,7 +89,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     }
   } else if (size_t colon = line.find(':'); colon != std::string::npos && colon > 0) {
     response.headers.emplace_back(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
-    if (NameIs(response.headers.back().first, "Content-Length")) {
+    if (!transfer->sink && NameIs(response.headers.back().first, "Content-Length")) {
       size_t length = std::strtoull(response.headers.back().second.c_str(), nullptr, 10);
       response.body.reserve(std::min(length, kMaxReserveBytes));
     }
@@ -95,8 +100,14 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* transfer = static_cast<HttpTransfer*>(user);
   size_t length = size * count;
-  if (transfer->response.body.size() + length > kMaxBodyBytes) {
+  transfer->bodyBytes += static_cast<int64_t>(length);
+  if (transfer->bodyBytes > transfer->limits.maxBodyBytes) {
     transfer->bodyTooLarge = true;
+    return 0;
+  }
+  if (transfer->sink) {
+    if (transfer->sink(std::string_view(data, length))) return length;
+    transfer->sinkFailed = true;
     return 0;
   }
   transfer->response.body.append(data, length);
@@ -115,7 +126,7 @@ int OnConnected(void* user, char*, char*, int, int) {
 // may take as long as it needs.
 int OnProgress(void* user, curl_off_t, curl_off_t downNow, curl_off_t upTotal, curl_off_t upNow) {
   auto* transfer = static_cast<HttpTransfer*>(user);
-  if (transfer->abort->load()) return 1;
+  if (transfer->Cancelled()) return 1;
   if (!transfer->connected) return 0;  // the connect time-out covers set-up
   auto now = Clock::now();
   if (downNow != transfer->lastDown || upNow != transfer->lastUp) {
@@ -132,9 +143,71 @@ int OnProgress(void* user, curl_off_t, curl_off_t downNow, curl_off_t upTotal, c
   return 0;
 }
 
+struct MultiDeleter {
+  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+
+// One multi handle per thread that runs transfers: its loop wakes every
+// kPollMs to see the flags, so an abort needs no data to arrive. Connections
+// still come from the process-wide share.
+CURLM* ThreadMulti() {
+  thread_local std::unique_ptr<CURLM, MultiDeleter> multi = [] {
+    std::unique_ptr<CURLM, MultiDeleter> made(curl_multi_init());
+    // A multi handle trims the shared cache to 4 connections per handle it
+    // holds unless told otherwise, closing the others' keep-alive ones.
+    if (made) curl_multi_setopt(made.get(), CURLMOPT_MAXCONNECTS, kMaxCachedConnections);
+    return made;
+  }();
+  return multi.get();
+}
+
+// Runs the transfer of |curl| to its end or until |transfer| is cancelled.
+CURLcode RunTransfer(CURL* curl, HttpTransfer& transfer) {
+  CURLM* multi = ThreadMulti();
+  if (multi == nullptr || curl_multi_add_handle(multi, curl) != CURLM_OK) {
+    return curl_easy_perform(curl);
+  }
+  CURLcode result = CURLE_OK;
+  for (;;) {
+    int running = 0;
+    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+      result = CURLE_OUT_OF_MEMORY;
+      break;
+    }
+    if (running == 0) {
+      int queued = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        if (message->msg == CURLMSG_DONE) result = message->data.result;
+      }
+      break;
+    }
+    if (transfer.Cancelled()) {
+      result = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
+    curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr);
+  }
+  curl_multi_remove_handle(multi, curl);
+  return result;
+}
+
+TransferCode CodeOf(CURLcode result) {
+  switch (result) {
+    case CURLE_OPERATION_TIMEDOUT:
+      return TransferCode::kTimedOut;
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return TransferCode::kRefusedUrl;
+    case CURLE_FILESIZE_EXCEEDED:
+      return TransferCode::kTooLarge;
+    default:
+      return TransferCode::kTransportError;
+  }
+}
+
 }  // namespace
 
-HttpResponseData HttpComponent::Perform(HttpTransfer& transfer, std::string& error) {
+HttpResponseData HttpComponent::Perform(HttpTransfer& transfer, TransferOutcome& outcome) {
   CURL* curl = curl_;
   curl_easy_reset(curl);
   char errorText[CURL_ERROR_SIZE] = {};
@@ -150,6 +223,14 @@ HttpResponseData HttpComponent::Perform(HttpTransfer& transfer, std::string& err
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxAutoRedirects);
   curl_easy_setopt(curl, CURLOPT_MAXCONNECTS, kMaxCachedConnections);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(transfer.connectMs));
+  const TransferLimits& limits = transfer.limits;
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(limits.totalMs, 0)));
+  if (limits.lowSpeedBytesPerSecond > 0 && limits.lowSpeedSeconds > 0) {
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT,
+                     static_cast<long>(limits.lowSpeedBytesPerSecond));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.lowSpeedSeconds));
+  }
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
@@ -236,24 +317,33 @@ HttpResponseData HttpComponent::Perform(HttpTransfer& transfer, std::string& err
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
   }
 
-  CURLcode result = curl_easy_perform(curl);
+  CURLcode result = RunTransfer(curl, transfer);
   // The handle must not point at this frame's lists and buffers afterwards.
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
   // libcurl takes a connection closed inside the header block as the end of
   // a response; without the blank line that ends it the response is cut.
-  if (result == CURLE_OK && transfer.headersEnded) return std::move(transfer.response);
+  if (result == CURLE_OK && transfer.headersEnded) {
+    outcome = {TransferCode::kCompleted, transfer.response.status, {}};
+    return std::move(transfer.response);
+  }
 
-  if (transfer.abort->load()) {
-    error = "the request was aborted";
+  if (transfer.Cancelled()) {
+    outcome = {TransferCode::kAborted, 0, "the request was aborted"};
   } else if (transfer.stalled) {
-    error = "the transfer stalled beyond its time-out";
-  } else if (transfer.bodyTooLarge) {
-    error = "the response body is too large";
+    outcome = {TransferCode::kTimedOut, 0, "the transfer stalled beyond its time-out"};
+  } else if (transfer.bodyTooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+    outcome = {
+        TransferCode::kTooLarge, 0,
+        "the response body is larger than " + std::to_string(limits.maxBodyBytes) + " bytes"};
+  } else if (transfer.sinkFailed) {
+    outcome = {TransferCode::kWriteFailed, 0, "the body could not be stored"};
   } else if (result == CURLE_OK) {
-    error = "the connection closed inside the response headers";
+    outcome = {TransferCode::kTransportError, 0,
+               "the connection closed inside the response headers"};
   } else {
-    error = curl_easy_strerror(result);
-    if (errorText[0] != '\0') error += std::string(": ") + errorText;
+    std::string text = curl_easy_strerror(result);
+    if (errorText[0] != '\0') text += std::string(": ") + errorText;
+    outcome = {CodeOf(result), 0, std::move(text)};
   }
   return {};
 }

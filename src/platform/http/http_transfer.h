@@ -26,6 +26,12 @@ struct HttpTransfer {
   bool followRedirects = true;
   std::vector<std::string> routes;
   std::shared_ptr<std::atomic<bool>> abort;
+  std::shared_ptr<const std::atomic<bool>> cancel;  // may be null
+  TransferLimits limits;
+  BodySink sink;  // may be empty: the body is kept in |response|
+
+  // Abort or the cancel flag.
+  bool Cancelled() const { return abort->load() || (cancel && cancel->load()); }
 
   // Progress bookkeeping, used on the transferring thread only.
   bool connected = false;
@@ -34,6 +40,8 @@ struct HttpTransfer {
   bool headersEnded = false;
   bool stalled = false;
   bool bodyTooLarge = false;
+  bool sinkFailed = false;
+  int64_t bodyBytes = 0;
   HttpResponseData response;
 };
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "platform/http/host_routing.h"
@@ -140,6 +142,124 @@ TEST(HttpComponentTest, StallIsBoundedButSlowSteadyTransferIsNot) {
   });
   ASSERT_TRUE(component.Open("GET", trickling.Url()));
   EXPECT_TRUE(component.Send()) << LastHttpError();
+  EXPECT_EQ(component.ResponseBody(), body);
+}
+
+// Every way a transfer can end badly comes back typed, within its limit.
+TEST(HttpComponentTest, LimitsEndTransfersThatTrickleOrNeverEnd) {
+  const std::string big(3 << 20, 'b');
+  RawHttpServer server([&](const std::string& request) {
+    RawReply reply = Ok(std::string(4000, 'x'));
+    if (request.starts_with("GET /trickle ")) {
+      reply.pieceBytes = 1;
+      reply.pieceDelayMs = 100;
+    } else if (request.starts_with("GET /big ")) {
+      reply = Ok(big);
+    } else if (request.starts_with("GET /chunked ")) {
+      std::string chunks;
+      for (int i = 0; i < 48; ++i) chunks += "10000\r\n" + std::string(0x10000, 'c') + "\r\n";
+      reply =
+          RawReply{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + chunks + "0\r\n\r\n"};
+    }
+    return reply;
+  });
+  struct Case {
+    const char* path;
+    TransferLimits limits;
+    TransferCode expected;
+  };
+  const Case cases[] = {
+      {"/trickle", {.totalMs = 700}, TransferCode::kTimedOut},
+      {"/trickle", {.lowSpeedBytesPerSecond = 100, .lowSpeedSeconds = 1}, TransferCode::kTimedOut},
+      {"/big", {.maxBodyBytes = 1 << 20}, TransferCode::kTooLarge},
+      {"/chunked", {.maxBodyBytes = 1 << 20}, TransferCode::kTooLarge},
+      {"/chunked", {}, TransferCode::kCompleted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    HttpComponent component;
+    component.SetLimits(c.limits);
+    ASSERT_TRUE(component.Open("GET", server.Url(c.path)));
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(component.Send(), c.expected == TransferCode::kCompleted) << LastHttpError();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_EQ(component.Outcome().code, c.expected) << component.Outcome().Describe();
+    EXPECT_FALSE(component.Outcome().detail.empty() && c.expected != TransferCode::kCompleted);
+  }
+
+  HttpComponent refused;
+  EXPECT_FALSE(refused.Open("GET", "ftp://example.com/x.jpg"));
+  EXPECT_FALSE(refused.Send());
+  EXPECT_EQ(refused.Outcome().code, TransferCode::kRefusedUrl);
+  EXPECT_FALSE(refused.Outcome().WorthRetrying());
+
+  HttpComponent unreachable;
+  int closedPort = 0;
+  {
+    RawHttpServer gone([](const std::string&) { return Ok(""); });
+    closedPort = gone.Port();
+  }
+  ASSERT_TRUE(unreachable.Open("GET", "http://127.0.0.1:" + std::to_string(closedPort) + "/"));
+  EXPECT_FALSE(unreachable.Send());
+  EXPECT_EQ(unreachable.Outcome().code, TransferCode::kTransportError);
+  EXPECT_NE(unreachable.Outcome().detail.find("onnect"), std::string::npos)
+      << unreachable.Outcome().detail;
+  EXPECT_TRUE(unreachable.Outcome().WorthRetrying());
+}
+
+// Stop must not wait for a silent server: the cancel flag ends the transfer
+// within a poll of the transfer loop.
+TEST(HttpComponentTest, CancelFlagEndsASilentTransferAtOnce) {
+  RawHttpServer silent([](const std::string&) {
+    RawReply reply = Ok("late");
+    reply.stallMs = 20000;
+    return reply;
+  });
+  auto cancel = std::make_shared<std::atomic<bool>>(false);
+  HttpComponent component;
+  component.SetCancelFlag(cancel);
+  ASSERT_TRUE(component.Open("GET", silent.Url()));
+  std::chrono::steady_clock::time_point raised;
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    raised = std::chrono::steady_clock::now();
+    cancel->store(true);
+  });
+  EXPECT_FALSE(component.Send());
+  auto ended = std::chrono::steady_clock::now();
+  stopper.join();
+  EXPECT_LT(ended - raised, std::chrono::milliseconds(500));
+  EXPECT_EQ(component.Outcome().code, TransferCode::kAborted);
+  EXPECT_FALSE(component.Outcome().WorthRetrying());
+}
+
+// A body handed to a sink never sits in memory; a sink that cannot store it
+// fails the transfer.
+TEST(HttpComponentTest, BodySinkTakesTheBodyPieceByPiece) {
+  const std::string body(1 << 20, 'p');
+  RawHttpServer server([&](const std::string&) { return Ok(body); });
+  HttpComponent component;
+  std::string received;
+  int pieces = 0;
+  ASSERT_TRUE(component.Open("GET", server.Url()));
+  component.SetBodySink([&](std::string_view bytes) {
+    received.append(bytes);
+    ++pieces;
+    return true;
+  });
+  ASSERT_TRUE(component.Send()) << LastHttpError();
+  EXPECT_EQ(received, body);
+  EXPECT_GT(pieces, 1);
+  EXPECT_TRUE(component.ResponseBody().empty());
+
+  ASSERT_TRUE(component.Open("GET", server.Url()));
+  component.SetBodySink([](std::string_view) { return false; });
+  EXPECT_FALSE(component.Send());
+  EXPECT_EQ(component.Outcome().code, TransferCode::kWriteFailed);
+
+  // Open clears the sink: the next body is kept again.
+  ASSERT_TRUE(component.Open("GET", server.Url()));
+  ASSERT_TRUE(component.Send());
   EXPECT_EQ(component.ResponseBody(), body);
 }
 
