@@ -20,11 +20,11 @@ CrawlSettings::CrawlSettings(const WindowModel& window, std::string runDirectory
 std::string CrawlSettings::SiteUrl() const { return window_.GetText(kEditSiteUrl); }
 
 int32_t CrawlSettings::CollectThreads() const {
-  return std::max(1, ToInt(window_.GetText(kEditCollectThreads)));
+  return std::clamp(ToInt(window_.GetText(kEditCollectThreads)), 1, kMaxThreads);
 }
 
 int32_t CrawlSettings::DownloadThreads() const {
-  return std::max(1, ToInt(window_.GetText(kEditDownloadThreads)));
+  return std::clamp(ToInt(window_.GetText(kEditDownloadThreads)), 1, kMaxThreads);
 }
 
 bool CrawlSettings::CategoryMode() const { return window_.GetTicked(kCheckCategoryMode); }

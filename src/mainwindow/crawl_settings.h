@@ -12,12 +12,14 @@ namespace tarvik {
 // The crawl's settings, read from the controls at the moment of each call
 // (never a snapshot), so a change made during a crawl reaches every later
 // reader. Any thread.
+inline constexpr int32_t kMaxThreads = 100;
+
 class CrawlSettings {
  public:
   CrawlSettings(const WindowModel& window, std::string runDirectory);
 
   std::string SiteUrl() const;
-  // Leading decimal digits as by atoi; anything below 1 counts as 1.
+  // Leading decimal digits as by atoi, within 1..kMaxThreads.
   int32_t CollectThreads() const;
   int32_t DownloadThreads() const;
   bool CategoryMode() const;

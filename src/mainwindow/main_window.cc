@@ -148,7 +148,8 @@ void MainWindow::Build() {
       spec.spinMin = 1;
       spec.spinMax = 100;
     } else if (control.name == std::string_view(kEditDownloadThreads)) {
-      spec.spinMin = 0;
+      // At least one: a crawl without a download thread saves nothing.
+      spec.spinMin = 1;
       spec.spinMax = 100;
     }
     addToPage(std::move(spec), control.page);

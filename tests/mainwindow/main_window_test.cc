@@ -107,7 +107,7 @@ TEST_F(MainWindowTest, EveryControlStartsAsDefined) {
   }
   EXPECT_EQ(window_.Control(window_.IndexOf(kEditCollectThreads)).spinMin, 1);
   EXPECT_EQ(window_.Control(window_.IndexOf(kEditCollectThreads)).spinMax, 100);
-  EXPECT_EQ(window_.Control(window_.IndexOf(kEditDownloadThreads)).spinMin, 0);
+  EXPECT_EQ(window_.Control(window_.IndexOf(kEditDownloadThreads)).spinMin, 1);
   EXPECT_EQ(window_.Control(window_.IndexOf(kEditDownloadThreads)).spinMax, 100);
 
   EXPECT_EQ(window_.Title(), Gbk("Tarvik爬虫"));
@@ -181,12 +181,16 @@ TEST_F(MainWindowTest, CrawlSettingsReadTheControlsAtEachCall) {
     const char* text;
     int32_t threads;
   };
+  // The boxes show the number the crawl uses (a settings file once held
+  // 100000, shown as 100 and used as 3000).
   for (const Case& c : {Case{"0", 1}, Case{"-3", 1}, Case{"abc", 1}, Case{"", 1}, Case{"12abc", 12},
-                        Case{" 7", 7}}) {
+                        Case{" 7", 7}, Case{"200", 100}, Case{"100000", 100}}) {
     window_.SetText(kEditCollectThreads, c.text);
     window_.SetText(kEditDownloadThreads, c.text);
     EXPECT_EQ(settings.CollectThreads(), c.threads) << c.text;
     EXPECT_EQ(settings.DownloadThreads(), c.threads) << c.text;
+    EXPECT_EQ(window_.GetText(kEditCollectThreads), std::to_string(c.threads)) << c.text;
+    EXPECT_EQ(window_.GetText(kEditDownloadThreads), std::to_string(c.threads)) << c.text;
   }
 
   EXPECT_TRUE(settings.CategoryMode());

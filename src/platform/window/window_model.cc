@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "text/text.h"
+
 namespace tarvik {
 
 void WindowModel::SetWindow(std::string title, Rect place) {
@@ -57,7 +59,15 @@ std::string WindowModel::GetText(std::string_view name) const {
 void WindowModel::SetText(std::string_view name, std::string_view text) {
   std::lock_guard<std::mutex> lock(mutex_);
   ControlState* control = FindAny(name);
-  if (!control || control->spec.text == text) return;
+  if (!control) return;
+  std::string clamped;
+  if (control->spec.kind == ControlKind::kSpinEdit && control->spec.spinMin < control->spec.spinMax) {
+    // A spin box holds a number of its range whatever it is given, so the
+    // box shows the number the program uses.
+    clamped = ToDecimal(std::clamp(ToInt(text), control->spec.spinMin, control->spec.spinMax));
+    text = clamped;
+  }
+  if (control->spec.text == text) return;
   control->spec.text.assign(text);
   Record(*control, ChangeKind::kState, -1);
 }

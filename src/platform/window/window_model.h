@@ -71,6 +71,8 @@ class WindowModel {
   // Text of an edit box (the caption of other controls); empty when unknown.
   std::string GetText(std::string_view name) const;
   // Replaces the text of an edit box (or the caption of another control).
+  // A spin edit keeps the decimal number of its range nearest to the leading
+  // number of |text| ("200" in a box of 1..100 reads "100", "abc" its minimum).
   void SetText(std::string_view name, std::string_view text);
 
   void SetEnabled(std::string_view name, bool enabled);

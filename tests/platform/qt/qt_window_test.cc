@@ -120,7 +120,7 @@ TEST_F(QtWindowTest, WorkerChangesShowInTheWidgets) {
   // The view pulls on its timer: wait for it, however slow the machine is.
   QTRY_COMPARE_WITH_TIMEOUT(Widget<QLineEdit>("edit")->text(), QString::fromUtf8("工"), 10000);
   EXPECT_EQ(Widget<QSpinBox>("spin")->value(), 12);
-  EXPECT_EQ(model_.GetText("spin"), "12abc");  // showing it does not rewrite it
+  EXPECT_EQ(model_.GetText("spin"), "12");  // the model keeps the number it shows
   EXPECT_FALSE(Widget<QCheckBox>("check")->isChecked());
   EXPECT_FALSE(Widget<QPushButton>("button")->isEnabled());
   QList<QLabel*> panes = Widget<QStatusBar>("status")->findChildren<QLabel*>();
