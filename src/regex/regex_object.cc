@@ -10,22 +10,33 @@ int32_t RegexObject::Create(std::string_view pattern, bool ignoreCase, bool mult
   matches_.reset();
   component_ = std::make_unique<RegexEngine>(
       pattern, RegexOptions{.ignoreCase = ignoreCase, .multiline = multiline, .global = global});
+  component_->SetInterruptFlag(interrupt_);
   matchCount_ = 0;
+  cutShort_ = false;
   return 1;
+}
+
+void RegexObject::SetInterruptFlag(const std::atomic<bool>* flag) {
+  interrupt_ = flag;
+  if (component_) component_->SetInterruptFlag(flag);
 }
 
 std::string RegexObject::GetPattern() const { return component_ ? component_->Pattern() : ""; }
 
 std::string RegexObject::Replace(std::string_view subject, std::string_view replacement) {
   if (!component_) return {};
-  return component_->Replace(subject, replacement).value_or("");
+  std::optional<std::string> replaced = component_->Replace(subject, replacement);
+  cutShort_ = component_->LastStop() != RegexStop::kComplete;
+  return replaced.value_or("");
 }
 
 int32_t RegexObject::Execute(std::string_view subject) {
   matches_.reset();
   matchCount_ = 0;
+  cutShort_ = false;
   if (!component_) return 0;
   matches_ = component_->Execute(subject);
+  cutShort_ = component_->LastStop() != RegexStop::kComplete;
   if (matches_) matchCount_ = matches_->Count();
   return matchCount_;
 }

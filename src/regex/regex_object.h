@@ -1,13 +1,17 @@
 // RegexObject: runs one regular expression over one GBK text and hands out the
 // matches and their capture groups by number, both counted from 1.
 //
-// Every failure is silent: an invalid pattern, a search that gives up on
-// runaway backtracking, or an index out of range yields 0 or the empty text.
+// Every failure is silent: an invalid pattern or an index out of range yields
+// 0 or the empty text. A search cut short (runaway backtracking, the engine's
+// time budget, the interrupt flag) keeps what it found before the cut, and
+// LastSearchCutShort() tells.
 //
-// An object belongs to one thread (one task); objects are never shared.
-// Objects on different threads are independent.
+// An object belongs to one thread (one task); objects are never shared, only
+// the interrupt flag may be set from another thread. Objects on different
+// threads are independent.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -27,9 +31,9 @@ class RegexObject {
   RegexObject& operator=(const RegexObject&) = delete;
 
   // Drops the previous pattern and matches and compiles |pattern| with the
-  // given flags (each on unless given as false). Sets MatchCount() to 0.
-  // Returns 1, also for an invalid pattern: that shows only as searches that
-  // find nothing.
+  // given flags (each on unless given as false). Sets MatchCount() to 0 and
+  // LastSearchCutShort() to false; keeps the interrupt flag. Returns 1, also
+  // for an invalid pattern: that shows only as searches that find nothing.
   int32_t Create(std::string_view pattern, bool ignoreCase = true, bool multiline = true,
                  bool global = true);
 
@@ -38,14 +42,23 @@ class RegexObject {
 
   // |subject| with the matches replaced by |replacement| ($1..$99, $&, $`, $',
   // $$ expanded), only the first match when global is off. Does not touch the
-  // matches of Execute. Empty text before Create, for an invalid pattern or
-  // when the search gives up.
+  // matches of Execute. When cut short, only the matches before the cut are
+  // replaced. Empty text before Create and for an invalid pattern.
   std::string Replace(std::string_view subject, std::string_view replacement = {});
 
   // Finds the matches in |subject|, replacing those of the previous Execute,
-  // and returns their number; 0 before Create, for an invalid pattern or when
-  // the search gives up.
+  // and returns their number; 0 before Create and for an invalid pattern.
+  // When cut short, the matches found before the cut.
   int32_t Execute(std::string_view subject);
+
+  // True when the last Execute or Replace was cut short: by the engine's
+  // limits or time budget (see RegexEngine) or by the interrupt flag.
+  bool LastSearchCutShort() const { return cutShort_; }
+
+  // Makes this object's searches, also after a later Create, end as cut short
+  // once *|flag| is true (see RegexEngine::SetInterruptFlag); nullptr removes
+  // it. The flag must outlive the searches; any thread may set it.
+  void SetInterruptFlag(const std::atomic<bool>* flag);
 
   // Number of matches of the last Execute; 0 after Create.
   int32_t MatchCount() const { return matchCount_; }
@@ -65,6 +78,8 @@ class RegexObject {
   std::unique_ptr<RegexEngine> component_;
   std::optional<RegexMatchList> matches_;
   int32_t matchCount_ = 0;
+  bool cutShort_ = false;
+  const std::atomic<bool>* interrupt_ = nullptr;
 };
 
 }  // namespace tarvik

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -157,11 +158,13 @@ TEST(RegexObjectTest, SecondCreateDropsThePreviousMatches) {
   EXPECT_EQ(regex.SubMatchCount(), 2);
 }
 
-TEST(RegexObjectTest, FailedExecuteDropsThePreviousMatches) {
+TEST(RegexObjectTest, CutShortExecuteDropsThePreviousMatches) {
   RegexObject regex;
   regex.Create("(a+)+[bc]|(x)");
   ASSERT_EQ(regex.Execute("x"), 1);
+  EXPECT_FALSE(regex.LastSearchCutShort());
   EXPECT_EQ(regex.Execute(std::string(100'000, 'a')), 0);  // gives up on backtracking
+  EXPECT_TRUE(regex.LastSearchCutShort());
   EXPECT_EQ(regex.MatchCount(), 0);
   EXPECT_EQ(regex.SubMatchText(1, 2), "");
   EXPECT_EQ(regex.SubMatchCount(), 0);
@@ -203,23 +206,77 @@ TEST(RegexObjectTest, LargeListPageYieldsEveryEntry) {
   }
 }
 
-// Runaway backtracking must give up as "no match" instead of holding a worker
-// for minutes; a bound of seconds leaves room for a loaded machine.
+// Runaway backtracking must give up, as a search cut short, instead of
+// holding a worker for minutes; a bound of seconds leaves room for a loaded
+// machine.
 TEST(RegexObjectTest, CatastrophicBacktrackingGivesUpQuickly) {
   const std::string as(100'000, 'a');
-  // "(a+)+b" ends early because "b" never occurs; the others really explode.
-  const std::string patterns[] = {"(a+)+b", "(a+)+[bc]", "(a*)*[bc]", "(a|a)*[bc]"};
-  for (const std::string& pattern : patterns) {
-    SCOPED_TRACE(pattern);
+  struct Case {
+    std::string pattern;
+    bool cutShort;
+  };
+  const Case cases[] = {
+      {"(a+)+b", false},  // ends early: "b" never occurs
+      {"(a+)+[bc]", true},
+      {"(a*)*[bc]", true},
+      {"(a|a)*[bc]", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
     RegexObject regex;
-    regex.Create(pattern);
+    regex.Create(c.pattern);
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(regex.Execute(as), 0);
+    EXPECT_EQ(regex.LastSearchCutShort(), c.cutShort);
     EXPECT_EQ(regex.SubMatchText(1, 1), "");
-    std::string replaced = regex.Replace(as, "x");
-    EXPECT_TRUE(replaced.empty() || replaced == as) << "replaced " << replaced.size() << " bytes";
+    EXPECT_EQ(regex.Replace(as, "x"), as);
+    EXPECT_EQ(regex.LastSearchCutShort(), c.cutShort);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   }
+}
+
+// A list page whose unfinished entries sent the search past its limits
+// yielded no entry at all; the good entries before them must come out.
+TEST(RegexObjectTest, UnfinishedEntriesKeepTheGoodOnesBefore) {
+  auto entry = [](int n, bool finished) {
+    std::string s = "<li><a target=\"_blank\" href=\"/g/" + std::to_string(n) +
+                    ".html\"><img src=\"/t/" + std::to_string(n) +
+                    ".jpg\" alt=\"a\" width=\"120\" height=\"160\" />" + Gbk("图集");
+    return finished ? s + "</a></li>" : s + "</li>";
+  };
+  std::string page = "<ul>";
+  for (int i = 1; i <= 5; ++i) page += entry(i, true);
+  for (int i = 6; i <= 905; ++i) page += entry(i, false);
+  page += "</ul>";
+
+  RegexObject regex;
+  regex.Create(kGalleryPattern);
+  ASSERT_EQ(regex.Execute(page), 5);
+  EXPECT_TRUE(regex.LastSearchCutShort());
+  EXPECT_EQ(regex.SubMatchText(5, 1), "/g/5.html");
+  EXPECT_EQ(regex.SubMatchText(6, 1), "");
+  regex.Create(kGalleryPattern);
+  EXPECT_FALSE(regex.LastSearchCutShort());
+}
+
+// The crawler stops a task by raising its flag; the flag reaches the engine of
+// every later Create until removed.
+TEST(RegexObjectTest, InterruptFlagEndsSearchesUntilRemoved) {
+  std::atomic<bool> interrupt{true};
+  RegexObject regex;
+  regex.SetInterruptFlag(&interrupt);
+  regex.Create("(\\d+)");
+  EXPECT_EQ(regex.Execute("1 2"), 0);
+  EXPECT_TRUE(regex.LastSearchCutShort());
+  EXPECT_EQ(regex.Replace("1 2", "x"), "1 2");
+  EXPECT_TRUE(regex.LastSearchCutShort());
+  interrupt = false;
+  EXPECT_EQ(regex.Execute("1 2"), 2);
+  EXPECT_FALSE(regex.LastSearchCutShort());
+  interrupt = true;
+  regex.SetInterruptFlag(nullptr);
+  EXPECT_EQ(regex.Execute("1 2"), 2);
+  EXPECT_FALSE(regex.LastSearchCutShort());
 }
 
 // Gallery tasks run side by side, each with its own object.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/encoding/gbk_codec.h"
+#include "platform/regex/regex_search_watch.h"
 
 namespace tarvik {
 namespace {
@@ -28,6 +29,24 @@ using MatchDataPtr = std::unique_ptr<pcre2_match_data, Deleter<pcre2_match_data_
 using JitStackPtr = std::unique_ptr<pcre2_jit_stack, Deleter<pcre2_jit_stack_free>>;
 
 constexpr size_t kJitStackStartBytes = size_t{32} * 1024;
+
+// A search tries start positions in windows, one pcre2_match call each, with
+// a step limit per attempt that keeps a call within about kMatchLimit steps
+// whatever the subject, so that the search can be stopped between calls:
+// PCRE2 counts its limits per start position, and one call over a whole page
+// could run for minutes. Windows start at kWindowBytes and double while they
+// find nothing, since the interpreter may scan for a first character past a
+// window's end. When an attempt needs more steps than its window allows, the
+// window shrinks back, and the smallest one is tried again one position per
+// call, each attempt with the full kMatchLimit.
+constexpr size_t kWindowBytes = 1024;
+constexpr size_t kMaxWindowBytes = size_t{1024} * 1024;
+
+// Start of the first UTF-8 character at or after |pos|, at most |text|.size().
+size_t CharStartFrom(std::string_view text, size_t pos) {
+  while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) ++pos;
+  return std::min(pos, text.size());
+}
 
 // Length of the UTF-8 character starting at |text|[|pos|]; the subject is
 // well-formed, so the lead byte tells.
@@ -104,13 +123,16 @@ struct RegexEngine::Pcre {
   MatchDataPtr matchData;
   JitStackPtr jitStack;
   int groupCount = 0;
+  bool windowed = false;  // searched in windows of start positions
 };
 
 RegexEngine::RegexEngine(std::string_view pattern, RegexOptions options)
     : pattern_(pattern), options_(options) {
   std::string utf8 = GbkCodec::Instance().ToUtf8(pattern);
   CompileContextPtr compileContext(pcre2_compile_context_create(nullptr));
+  compileError_ = "out of memory";
   if (!compileContext) return;
+  compileError_.clear();
   // The dialect's line break is the line feed alone, for ".", "^" and "$".
   pcre2_set_newline(compileContext.get(), PCRE2_NEWLINE_LF);
   // ECMAScript habits: \uHHHH escapes, "[^]" and "[]", a backreference to a
@@ -120,13 +142,29 @@ RegexEngine::RegexEngine(std::string_view pattern, RegexOptions options)
                    PCRE2_MATCH_UNSET_BACKREF | PCRE2_DOLLAR_ENDONLY;
   if (options.ignoreCase) flags |= PCRE2_CASELESS;
   if (options.multiline) flags |= PCRE2_MULTILINE;
+  // Matches may only start at or before an offset limit: what windows need.
+  flags |= PCRE2_USE_OFFSET_LIMIT;
   int error = 0;
   PCRE2_SIZE errorOffset = 0;
   CodePtr code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(utf8.data()), utf8.size(), flags, &error,
                              &errorOffset, compileContext.get()));
-  if (!code) return;
+  if (!code) {
+    PCRE2_UCHAR message[256] = {};
+    pcre2_get_error_message(error, message, sizeof(message));
+    compileError_ = std::string(reinterpret_cast<const char*>(message)) + " at offset " +
+                    std::to_string(errorOffset);
+    return;
+  }
 
   auto pcre = std::make_unique<Pcre>();
+  // Windows would change what \G and two backtracking verbs mean: \G holds
+  // at each window start, (*COMMIT) and (*SKIP) act within one window. Such
+  // patterns (and the few others that merely look alike) run one call per
+  // match, so their time is bounded only between matches.
+  pcre->windowed = true;
+  for (std::string_view marker : {"\\G", "(*COMMIT", "(*SKIP"}) {
+    if (utf8.find(marker) != std::string::npos) pcre->windowed = false;
+  }
   uint32_t captures = 0;
   pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &captures);
   pcre->groupCount = static_cast<int>(captures);
@@ -154,68 +192,98 @@ bool RegexEngine::IsValid() const { return pcre_ != nullptr; }
 int RegexEngine::GroupCount() const { return pcre_ ? pcre_->groupCount : 0; }
 
 template <typename OnMatch>
-bool RegexEngine::Search(std::string_view subject, OnMatch onMatch) {
-  if (!pcre_) return false;
+RegexStop RegexEngine::Search(std::string_view subject, OnMatch onMatch) {
+  RegexSearchWatch watch(kSearchTimeBudget, interrupt_);
+  pcre2_match_context* context = pcre_->matchContext.get();
   auto* text = reinterpret_cast<PCRE2_SPTR>(subject.data());
   const size_t pairs = static_cast<size_t>(pcre_->groupCount) + 1;
   // The first call checks that the subject is well-formed UTF-8; later calls
   // on the same subject skip that check.
   uint32_t matchOptions = 0;
   size_t start = 0;
+  size_t window = kWindowBytes;  // start positions the next call may try
+  size_t slowUntil = 0;          // positions before it are tried one per call
+  uint32_t setMatchLimit = 0;    // the limit |context| holds
   while (start <= subject.size()) {
+    if (watch.ShouldStop()) return watch.Stop();
+    const bool slow = start < slowUntil;
+    size_t lastStart = PCRE2_UNSET;  // the last start position this call tries
+    uint32_t matchLimit = kMatchLimit;
+    if (pcre_->windowed) {
+      lastStart = slow ? start : start + window - 1;
+      if (!slow) matchLimit = static_cast<uint32_t>(kMatchLimit / window);
+    }
+    pcre2_set_offset_limit(context, lastStart);
+    if (matchLimit != setMatchLimit) pcre2_set_match_limit(context, setMatchLimit = matchLimit);
     int rc = pcre2_match(pcre_->code.get(), text, subject.size(), start, matchOptions,
-                         pcre_->matchData.get(), pcre_->matchContext.get());
-    if (rc == PCRE2_ERROR_NOMATCH) return true;
-    if (rc < 0) return false;  // a limit, or a malformed subject
+                         pcre_->matchData.get(), context);
     matchOptions = PCRE2_NO_UTF_CHECK;
+    if (rc == PCRE2_ERROR_MATCHLIMIT && matchLimit < kMatchLimit) {
+      if (window > kWindowBytes) {
+        window = kWindowBytes;
+      } else {
+        slowUntil = lastStart + 1;
+      }
+      continue;
+    }
+    if (rc == PCRE2_ERROR_NOMATCH) {
+      if (lastStart >= subject.size()) return RegexStop::kComplete;
+      start = CharStartFrom(subject, lastStart + 1);
+      if (!slow) window = std::min(window * 2, kMaxWindowBytes);
+      continue;
+    }
+    // A step, depth, heap or stack limit; the subject is well-formed, so any
+    // other error is a shortage of memory, which is a limit too.
+    if (rc < 0) return RegexStop::kLimit;
     PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(pcre_->matchData.get());
     // Groups past the last one that matched are reported unset.
     for (size_t k = (rc == 0 ? pairs : static_cast<size_t>(rc)); k < pairs; ++k) {
       ovector[2 * k] = ovector[2 * k + 1] = PCRE2_UNSET;
     }
     onMatch(static_cast<const PCRE2_SIZE*>(ovector));
-    if (!options_.global) return true;
+    if (!options_.global) return RegexStop::kComplete;
+    window = kWindowBytes;
     size_t next = ovector[1];
     if (ovector[0] == ovector[1] || next <= start) {
       // An empty match moves the next search on by one character.
       size_t from = std::max(next, start);
-      if (from >= subject.size()) return true;
+      if (from >= subject.size()) return RegexStop::kComplete;
       next = from + Utf8CharLength(subject, from);
     }
     start = next;
   }
-  return true;
+  return RegexStop::kComplete;
 }
 
 std::optional<RegexMatchList> RegexEngine::Execute(std::string_view subject) {
+  lastStop_ = RegexStop::kComplete;
   if (!pcre_) return std::nullopt;
   std::string utf8 = GbkCodec::Instance().ToUtf8(subject);
   const size_t width = 2 * (static_cast<size_t>(pcre_->groupCount) + 1);
   std::vector<size_t> offsets;
-  bool ok = Search(utf8, [&](const PCRE2_SIZE* ovector) {
+  lastStop_ = Search(utf8, [&](const PCRE2_SIZE* ovector) {
     for (size_t k = 0; k < width; ++k) {
       offsets.push_back(ovector[k] == PCRE2_UNSET ? RegexMatchList::kUnset : ovector[k]);
     }
   });
-  if (!ok) return std::nullopt;
   return RegexMatchList(std::move(utf8), pcre_->groupCount, std::move(offsets));
 }
 
 std::optional<std::string> RegexEngine::Replace(std::string_view subject,
                                                 std::string_view replacement) {
+  lastStop_ = RegexStop::kComplete;
   if (!pcre_) return std::nullopt;
   std::string utf8 = GbkCodec::Instance().ToUtf8(subject);
   std::string utf8Replacement = GbkCodec::Instance().ToUtf8(replacement);
   std::string out;
   out.reserve(utf8.size());
   size_t copied = 0;  // end of the subject text already in |out|
-  bool ok = Search(utf8, [&](const PCRE2_SIZE* ovector) {
+  lastStop_ = Search(utf8, [&](const PCRE2_SIZE* ovector) {
     if (ovector[0] < copied) return;  // cannot happen without \K tricks; keep order
     out.append(utf8, copied, ovector[0] - copied);
     ExpandReplacement(utf8Replacement, utf8, ovector, pcre_->groupCount, out);
     copied = std::max<size_t>(ovector[1], ovector[0]);
   });
-  if (!ok) return std::nullopt;
   out.append(utf8, copied, std::string::npos);
   return GbkCodec::Instance().ToGbk(out);
 }

@@ -8,14 +8,19 @@
 // line feed; with multi-line on, "^" and "$" also match at line feeds.
 //
 // A pattern that does not compile still gives an engine; every search with it
-// fails. A search that runs into the engine's step, depth or memory limits
-// (runaway backtracking such as "(a+)+[bc]" over a long run of "a") stops
-// quickly and fails as a whole instead of hanging the calling task.
+// fails. A search is cut short, keeping the matches found before the cut, when
+// one match attempt runs into the engine's step, depth or memory limits, when
+// the whole search has run for kSearchTimeBudget (runaway backtracking such as
+// "(a+)+[bc]" over long runs of "a") or when the interrupt flag is raised;
+// LastStop() tells which.
 //
 // Not thread-safe: an engine belongs to one thread at a time. Engines on
-// different threads are independent.
+// different threads are independent. Only the interrupt flag may be set from
+// another thread.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,6 +28,7 @@
 #include <string_view>
 
 #include "platform/regex/regex_match_list.h"
+#include "platform/regex/regex_search_watch.h"
 
 namespace tarvik {
 
@@ -37,7 +43,16 @@ struct RegexOptions {
 
 class RegexEngine {
  public:
-  // Steps of backtracking one attempt may take before the search gives up.
+  // Time one Execute or Replace may spend searching. A 500 KB list page takes
+  // about a millisecond; a second leaves ample room for huge pages on a loaded
+  // machine and bounds what a runaway pattern costs a page. A search calls
+  // PCRE2 once per window of start positions, each call bounded by about
+  // kMatchLimit steps, and looks at the clock every few calls, so it overruns
+  // the budget by a few calls at most, tens of milliseconds in practice.
+  // Patterns with \G, (*COMMIT) or (*SKIP) are looked at between matches only.
+  static constexpr std::chrono::milliseconds kSearchTimeBudget{1000};
+  // Steps of backtracking one match attempt (one start position) may take:
+  // some 20-40 ms of compiled matching, some 200 ms in the interpreter.
   static constexpr uint32_t kMatchLimit = 10'000'000;
   // Nesting of backtracking points (interpreter only; compiled code uses its
   // own stack, bounded by kJitStackMaxBytes).
@@ -54,6 +69,10 @@ class RegexEngine {
   // True when the pattern compiled.
   bool IsValid() const;
 
+  // Why the pattern did not compile ("missing closing parenthesis at offset
+  // 8", offsets in UTF-8 bytes); empty when it did.
+  const std::string& CompileError() const { return compileError_; }
+
   // The pattern exactly as given.
   const std::string& Pattern() const { return pattern_; }
 
@@ -65,26 +84,43 @@ class RegexEngine {
   // Finds the matches in |subject| (GBK) left to right without overlap; each
   // search resumes where the previous match ended, and after an empty match
   // one character further on. Only the first match when global is off.
-  // nullopt when the pattern is invalid or a search hit the limits.
+  // When cut short (see LastStop()), the matches found before the cut. nullopt
+  // only when the pattern is invalid.
   std::optional<RegexMatchList> Execute(std::string_view subject);
 
   // |subject| with each match (only the first when global is off) replaced by
   // |replacement|, in which $1..$99 stand for a group's text, $& for the match,
   // $` for the text before it, $' for the text after it and $$ for "$"; any
-  // other "$" is literal. nullopt as for Execute.
+  // other "$" is literal. When cut short, only the matches found before the
+  // cut are replaced and the rest of |subject| follows unchanged. nullopt only
+  // when the pattern is invalid.
   std::optional<std::string> Replace(std::string_view subject, std::string_view replacement);
+
+  // How the last Execute or Replace ended; kComplete before the first and
+  // after one with an invalid pattern.
+  RegexStop LastStop() const { return lastStop_; }
+
+  // Makes later searches end, as kInterrupted, once *|flag| is true: when the
+  // running call into PCRE2 returns (see kSearchTimeBudget), and at once when
+  // it is already set. nullptr removes the flag. The flag is read, never
+  // reset, and must outlive the searches; any thread may set it.
+  void SetInterruptFlag(const std::atomic<bool>* flag) { interrupt_ = flag; }
 
  private:
   struct Pcre;  // the PCRE2 objects
 
   // Runs the search over |utf8Subject|, calling |onMatch| with the offset
-  // vector (2 * (GroupCount() + 1) entries) of each match. False on failure.
+  // vector (2 * (GroupCount() + 1) entries) of each match, and tells how it
+  // ended. The pattern must be valid.
   template <typename OnMatch>
-  bool Search(std::string_view utf8Subject, OnMatch onMatch);
+  RegexStop Search(std::string_view utf8Subject, OnMatch onMatch);
 
   std::string pattern_;
+  std::string compileError_;
   RegexOptions options_;
   std::unique_ptr<Pcre> pcre_;
+  const std::atomic<bool>* interrupt_ = nullptr;
+  RegexStop lastStop_ = RegexStop::kComplete;
 };
 
 }  // namespace tarvik

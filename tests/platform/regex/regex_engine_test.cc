@@ -2,14 +2,41 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <iostream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/encoding/encoding.h"
 
 namespace tarvik {
 namespace {
 
+using std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
 std::string Gbk(std::string_view utf8) { return Utf8ToGbk(utf8); }
+
+std::string Repeat(std::string_view text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// "(a+)+[bc]" over this backtracks through about a million steps per run of
+// "a": each attempt stays under the step limit, but a search that tried every
+// start position would take minutes.
+std::string RunawayMebibyte() {
+  std::string runs;
+  while (runs.size() < 1024 * 1024) runs += std::string(20, 'a') + "x";
+  return runs;
+}
+
+double Milliseconds(steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 TEST(RegexEngineTest, ReplacementTokens) {
   struct Case {
@@ -64,7 +91,7 @@ TEST(RegexEngineTest, EmptyMatchesStepOneCharacter) {
 
 TEST(RegexEngineTest, Dialect) {
   struct Case {
-    const char* pattern;
+    std::string pattern;
     std::string subject;
     int count;
     RegexOptions options = {};
@@ -82,6 +109,12 @@ TEST(RegexEngineTest, Dialect) {
       {"ABC", "abc", 0, RegexOptions{.ignoreCase = false}},
       {"(?<=<b>)\\w+", "<b>x</b> y", 1},
       {"<b>(.*?)</b>", Gbk("<b>一</b>\n<b>二</b>"), 2},
+      // \G holds only where the previous match ended, also past long gaps.
+      {"\\Gab", "abab" + std::string(1024, ' ') + "ab", 2},
+      // Past a long stretch without a match: a match right at its end, and
+      // no search started inside a double-byte character.
+      {"ab", std::string(1024, ' ') + "ab", 1},
+      {Gbk("[^中]"), Repeat(Gbk("中"), 1000), 0},
   };
   for (const Case& c : cases) {
     RegexEngine engine(c.pattern, c.options);
@@ -92,10 +125,35 @@ TEST(RegexEngineTest, Dialect) {
   }
 }
 
+// Start positions are tried a window at a time, and a window again one
+// position at a time when an attempt needs many steps (a long lazy group).
+// Neither may lose or add a match, wherever the windows end: inside gaps of
+// double-byte text, inside a match, right before one.
+TEST(RegexEngineTest, LongGapsAndLongMatchesLoseNothing) {
+  std::string subject;
+  std::vector<std::string> bodies;
+  for (int i = 0; i < 400; ++i) {
+    subject += Repeat(Gbk("中"), (i * 97) % 1500);
+    bodies.push_back(i % 50 == 7 ? std::string(30'000, 'x') : std::to_string(i));
+    subject += "<b>" + bodies.back() + "</b>";
+  }
+  for (bool allowJit : {true, false}) {
+    RegexEngine engine("<b>(.*?)</b>", RegexOptions{.allowJit = allowJit});
+    auto matches = engine.Execute(subject);
+    ASSERT_TRUE(matches);
+    ASSERT_EQ(matches->Count(), 400) << allowJit;
+    for (int i = 0; i < 400; ++i) ASSERT_EQ(matches->Text(i, 1), bodies[i]) << allowJit;
+    EXPECT_EQ(engine.LastStop(), RegexStop::kComplete);
+  }
+}
+
 TEST(RegexEngineTest, InvalidPatternsFailEverySearch) {
+  EXPECT_EQ(RegexEngine("(a)").CompileError(), "");
   for (std::string pattern : {"(", "a)", "[a", "*a", "a{2,1}", "\xff(", "\\"}) {
     RegexEngine engine(pattern);
     EXPECT_FALSE(engine.IsValid()) << pattern;
+    // The engine's reason and where, for the message that names the box.
+    EXPECT_NE(engine.CompileError().find(" at offset "), std::string::npos) << pattern;
     EXPECT_EQ(engine.Pattern(), pattern);
     EXPECT_EQ(engine.GroupCount(), 0);
     EXPECT_FALSE(engine.Execute("abc"));
@@ -120,12 +178,84 @@ TEST(RegexEngineTest, InterpreterGivesTheSameResults) {
   EXPECT_EQ(matches->Text(1999, 2), Gbk("分类"));
 
   RegexEngine runaway("(a+)+[bc]", interpreted);
-  EXPECT_FALSE(runaway.Execute(std::string(100'000, 'a')));
+  auto none = runaway.Execute(std::string(100'000, 'a'));
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->Count(), 0);
+  EXPECT_EQ(runaway.LastStop(), RegexStop::kLimit);
   // A lazy group that runs across a long line without a newline.
   RegexEngine longLazy("<b>(.*?)</b>", interpreted);
   auto open = longLazy.Execute("<b>" + std::string(1'000'000, 'x') + "</b>");
   ASSERT_TRUE(open);
   EXPECT_EQ(open->Count(), 1);
+  EXPECT_EQ(longLazy.LastStop(), RegexStop::kComplete);
+}
+
+// A runaway part of a page used to fail the whole search, losing the matches
+// before it; and a search ran on for minutes while each attempt kept under the
+// step limit.
+TEST(RegexEngineTest, CutShortSearchKeepsTheMatchesBeforeTheCut) {
+  const std::string entries = "ab ab ab ";  // three matches
+  const std::string longRun(100'000, 'a');  // its first attempt passes the step limit
+  const std::string runs = RunawayMebibyte();
+  struct Case {
+    const char* name;
+    std::string tail;
+    bool allowJit;
+    RegexStop stop;
+  };
+  const Case cases[] = {
+      {"nothing after the entries", "", true, RegexStop::kComplete},
+      {"an attempt over the step limit", longRun, true, RegexStop::kLimit},
+      {"an attempt over the step limit, interpreted", longRun, false, RegexStop::kLimit},
+      {"1 MiB of runaway runs", runs, true, RegexStop::kLimit},
+      {"1 MiB of runaway runs, interpreted", runs, false, RegexStop::kLimit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RegexEngine engine("(a+)+[bc]", RegexOptions{.allowJit = c.allowJit});
+    auto begin = steady_clock::now();
+    auto matches = engine.Execute(entries + c.tail);
+    auto took = steady_clock::now() - begin;
+    std::cout << c.name << ": " << Milliseconds(took) << " ms\n";
+    ASSERT_TRUE(matches);
+    EXPECT_EQ(matches->Count(), 3);
+    EXPECT_EQ(matches->Text(2, 0), "ab");
+    EXPECT_EQ(engine.LastStop(), c.stop);
+    EXPECT_LT(took, 10s);  // the budget is a second; room for a loaded machine
+  }
+  RegexEngine engine("(a+)+[bc]");
+  EXPECT_EQ(engine.Replace(entries + longRun, "X"), "X X X " + longRun);
+  EXPECT_EQ(engine.LastStop(), RegexStop::kLimit);
+}
+
+// Raised 100 ms in, the flag must end a search that would otherwise run for
+// its whole time budget.
+TEST(RegexEngineTest, InterruptFromAnotherThreadEndsTheSearch) {
+  std::atomic<bool> interrupt{false};
+  RegexEngine engine("(a+)+[bc]");
+  engine.SetInterruptFlag(&interrupt);
+  steady_clock::time_point raisedAt;
+  auto begin = steady_clock::now();
+  std::thread raiser([&] {
+    std::this_thread::sleep_for(100ms);
+    raisedAt = steady_clock::now();
+    interrupt = true;
+  });
+  auto matches = engine.Execute("ab " + RunawayMebibyte());
+  auto end = steady_clock::now();
+  raiser.join();
+  std::cout << "ended " << Milliseconds(end - raisedAt) << " ms after the interrupt\n";
+  ASSERT_TRUE(matches);
+  EXPECT_EQ(matches->Count(), 1);
+  EXPECT_EQ(engine.LastStop(), RegexStop::kInterrupted);  // not the time budget
+  EXPECT_LT(end - begin, 2s);
+
+  // The flag stays raised until its owner lowers it.
+  EXPECT_EQ(engine.Execute("ab")->Count(), 0);
+  EXPECT_EQ(engine.LastStop(), RegexStop::kInterrupted);
+  interrupt = false;
+  EXPECT_EQ(engine.Execute("ab")->Count(), 1);
+  EXPECT_EQ(engine.LastStop(), RegexStop::kComplete);
 }
 
 }  // namespace
