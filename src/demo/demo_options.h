@@ -13,6 +13,8 @@ enum class PictureFaultKind {
   kTruncatedBody,     // full Content-Length, half the body, then the connection closes
   kResetConnection,   // the connection is reset before any byte of the answer
   kStall,             // |stallMs| of silence, then the picture
+  kTrickle,           // the picture one byte every |stallMs|
+  kEndless,           // a chunked body that never ends
 };
 
 // A fault bound to picture |image| (from 1) of gallery |gallery| (its number).
@@ -21,7 +23,7 @@ struct PictureFault {
   int image = 0;
   PictureFaultKind kind = PictureFaultKind::kNotFound;
   int count = 1;    // kServerErrorFirst only
-  int stallMs = 0;  // kStall only
+  int stallMs = 0;  // kStall and kTrickle only
 };
 
 struct DemoOptions {
@@ -47,6 +49,8 @@ struct DemoOptions {
   // Delay before every answer, pages and pictures alike.
   int latencyMs = 0;
   std::vector<PictureFault> faults;
+  // Galleries (by number) whose gallery page answers 503 every time.
+  std::vector<int> unavailableGalleries;
   // Each keep-alive connection holds one worker for as long as it is open,
   // so this bounds the number of clients served at once.
   int workerThreads = 160;

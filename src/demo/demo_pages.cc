@@ -51,7 +51,10 @@ std::string ListPageHtml(const DemoMenuItem& category, const std::string& listPr
             ".jpg\" alt=\"" + entry.title + "\" width=\"240\" height=\"180\" />" + entry.title +
             "</a></li>\n";
   }
-  html += "</ul>\n<div class=\"page\">";
+  html += "</ul>\n";
+  // A category of one page has no pager, as on real sites.
+  if (totalPages <= 1) return html + "</body>\n</html>\n";
+  html += "<div class=\"page\">";
   // The first "下一页" of the page must be the one in front of the last-page
   // link, so the link to the next page comes right before it.
   if (page > 1) {

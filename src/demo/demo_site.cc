@@ -175,6 +175,11 @@ void DemoSite::SetFaults(const std::vector<PictureFault>& faults) {
   for (const PictureFault& fault : faults) faults_.push_back({fault, 0});
 }
 
+bool DemoSite::Stopping() {
+  std::lock_guard<std::mutex> lock(pauseMutex_);
+  return stopping_;
+}
+
 void DemoSite::Pause(int ms) {
   std::unique_lock<std::mutex> lock(pauseMutex_);
   pauseWake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
@@ -211,6 +216,13 @@ void DemoSite::ServePage(const std::string& path, httplib::Response& response) {
   if (page == nullptr) {
     Answer(response, 404, "404 Not Found");
     return;
+  }
+  for (int number : options_.unavailableGalleries) {
+    const DemoGallery* gallery = catalog_.FindGallery(number);
+    if (gallery != nullptr && gallery->url.ends_with(path)) {
+      Answer(response, 503, "503 Service Unavailable");
+      return;
+    }
   }
   response.status = 200;
   response.set_content(page->body,
@@ -278,6 +290,23 @@ int DemoSite::ServePicture(const httplib::Request& request, httplib::Response& r
                                     sink.write(bytes->data(), bytes->size() / 2);
                                     return false;
                                   });
+    return 200;
+  }
+  if (fault && fault->kind == PictureFaultKind::kTrickle) {
+    int delayMs = fault->stallMs;
+    response.set_content_provider(
+        bytes->size(), "image/jpeg",
+        [this, bytes, delayMs](size_t offset, size_t, httplib::DataSink& sink) {
+          Pause(delayMs);
+          return !Stopping() && sink.write(bytes->data() + offset, 1);
+        });
+    return 200;
+  }
+  if (fault && fault->kind == PictureFaultKind::kEndless) {
+    response.set_chunked_content_provider("image/jpeg", [this](size_t, httplib::DataSink& sink) {
+      static const std::string chunk(64 * 1024, 'e');
+      return !Stopping() && sink.write(chunk.data(), chunk.size());
+    });
     return 200;
   }
   response.set_content(bytes->data(), bytes->size(), "image/jpeg");

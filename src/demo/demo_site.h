@@ -101,6 +101,8 @@ class DemoSite {
   std::optional<PictureFault> TakeFault(int gallery, int image);
   // Sleeps |ms| unless Stop comes first.
   void Pause(int ms);
+  // True once Stop has begun.
+  bool Stopping();
 
   const DemoOptions options_;
   const DemoCatalog catalog_;
