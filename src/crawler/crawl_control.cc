@@ -3,11 +3,15 @@
 #include <array>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "crawler/crawl_globals.h"
 #include "crawler/home_page_stage.h"
+#include "crawler/settings_check.h"
 #include "http/http_request.h"
 #include "mainwindow/control_ids.h"
+#include "platform/sync/monotonic_clock.h"
 #include "regex/regex_object.h"
 #include "text/text.h"
 
@@ -61,10 +65,6 @@ bool AllPoolsRunning() {
   return true;
 }
 
-void StopAllPools(StopMode mode) {
-  for (ThreadPool* pool : Pools()) pool->Stop(mode);
-}
-
 // Creates the three pools; when one cannot be created the ones this call made
 // are stopped again, so that a later Start is not refused for ever.
 bool CreatePools(int32_t collectThreads, int32_t downloadThreads) {
@@ -89,7 +89,12 @@ void RunCrawlBody(HttpRequest& request, RegexObject& regex) {
     std::lock_guard<CriticalSection> lock(g.sharedLock);
     siteUrl = g.settings.SiteUrl();
   }
-  if (siteUrl.empty()) {
+  // Settings that cannot work stop the crawl before its first request.
+  std::vector<ReportEntry> problems = CheckCrawlSettings(g.settings);
+  if (!problems.empty()) {
+    for (ReportEntry& problem : problems) {
+      g.report.Add(problem.kind, std::move(problem.subject), std::move(problem.reason));
+    }
     SetEnabledLocked(kButtonStart, true);
     return;
   }
@@ -119,16 +124,22 @@ void RunCrawlBody(HttpRequest& request, RegexObject& regex) {
 
   RunHomePageStage(request, regex, siteUrl);
 
+  // A pool that runs dry raises poolsIdle, so the end is seen at once; the
+  // tick only paces the status bar.
+  int64_t lastRefresh = MonotonicMilliseconds();
   while (true) {
     if (AllPoolsIdle()) break;
     if (!AllPoolsRunning()) return;  // Stop was pressed; its handler sets the buttons
-    g.collectPool.WaitForTaskDone(kTickMs);
-    RefreshStatusBar();
+    g.poolsIdle.Wait(kTickMs);
+    if (MonotonicMilliseconds() - lastRefresh >= kTickMs) {
+      RefreshStatusBar();
+      lastRefresh = MonotonicMilliseconds();
+    }
   }
 
   SetEnabledLocked(kButtonStop, false);
-  StopAllPools(StopMode::DrainNoWait);
-  // The last refresh may be a second old: show the final figures.
+  // Idle pools go at once; waiting for them lets a new Start create them.
+  for (ThreadPool* pool : Pools()) pool->Stop(StopMode::DrainAndWait);
   RefreshStatusBar();
   SetEnabledLocked(kButtonStart, true);
 }
@@ -148,6 +159,8 @@ void RefreshStatusBar() {
 
 void OnStartClicked() {
   CrawlGlobals& g = Globals();
+  g.stopFlag->store(false);
+  g.report.Clear();
   g.counters.nextRowNumber.store(1);
   // Row k of this crawl must sit at index k - 1, where the download stage
   // looks for it, so rows of an earlier crawl go.
@@ -177,8 +190,10 @@ void OnContinueClicked() {
 void OnStopClicked() {
   CrawlGlobals& g = Globals();
   g.window.SetEnabled(kButtonStop, false);
-  StopAllPools(StopMode::DropNoWait);
-  g.crawlThread.WaitPumping();
+  // Transfers end at once; the figures shown next are final, nothing lands
+  // on disk after them.
+  StopCrawlAndWait();
+  RefreshStatusBar();
   g.window.SetEnabled(kButtonStart, true);
   g.window.SetEnabled(kButtonPause, true);
 }

@@ -16,7 +16,10 @@
 #include "concurrency/memory_queue.h"
 #include "concurrency/thread_object.h"
 #include "concurrency/thread_pool.h"
+#include "crawler/crawl_report.h"
 #include "mainwindow/crawl_settings.h"
+#include "platform/http/http_component.h"
+#include "platform/sync/event.h"
 #include "platform/window/window_model.h"
 
 namespace tarvik {
@@ -34,6 +37,21 @@ struct CrawlCounters {
   std::atomic<int32_t> failedImageCount{0};   // pictures given up after retries
   std::atomic<int32_t> skippedImageCount{0};  // pictures already on disk
   std::atomic<int32_t> galleryCount{0};       // rows added
+  std::atomic<int32_t> failedPageCount{0};    // pages given up after retries
+};
+
+// The limits of the crawl's transfers. Written only while no crawl runs.
+struct CrawlLimits {
+  TransferLimits page{.totalMs = 120'000,
+                      .lowSpeedBytesPerSecond = 1024,
+                      .lowSpeedSeconds = 30,
+                      .maxBodyBytes = int64_t{32} << 20};
+  TransferLimits picture{.totalMs = 600'000,
+                         .lowSpeedBytesPerSecond = 1024,
+                         .lowSpeedSeconds = 30,
+                         .maxBodyBytes = int64_t{200} << 20};
+  // The pause before a second attempt; the third waits twice as long.
+  int32_t retryDelayMs = 1000;
 };
 
 struct CrawlGlobals {
@@ -42,6 +60,14 @@ struct CrawlGlobals {
 
   WindowModel& window;
   CrawlSettings settings;  // reads the controls at the moment of use
+  CrawlLimits limits;
+  // Raised by Stop and by closing: every transfer of the crawl ends within
+  // a tenth of a second and the tasks leave. Lowered when a crawl starts.
+  std::shared_ptr<std::atomic<bool>> stopFlag = std::make_shared<std::atomic<bool>>(false);
+  // Raised when a pool runs dry or is torn down; declared before the pools,
+  // which signal it until they are gone.
+  Event poolsIdle{Event::ResetMode::Auto, false};
+  CrawlReport report;
   ThreadObject crawlThread;
   CriticalSection sharedLock;
   MemoryQueue categoryQueue;
@@ -55,9 +81,6 @@ struct CrawlGlobals {
   ThreadPool collectPool;
   ThreadPool downloadPool;
   CrawlCounters counters;
-  // The pause before a picture's second attempt; the third waits twice as
-  // long. Tests shorten it.
-  std::atomic<int32_t> retryDelayMs{1000};
 };
 
 // Creates the global objects for the window whose controls the crawl reads
@@ -65,8 +88,14 @@ struct CrawlGlobals {
 // on the window thread, before any click handler runs.
 void CreateGlobalObjects(WindowModel& window, std::string runDirectory);
 
-// Stops the pools without running queued work, waits a few seconds for a
-// running crawl to return and for pool workers to end, then destroys the
+// Raises the stop flag (every transfer of the crawl ends within a tenth of a
+// second), stops the pools without running queued work, and waits, handling
+// window messages, until the crawl and every task have let go. Nothing is
+// left running afterwards. Window thread.
+void StopCrawlAndWait();
+
+// Stops a running crawl (its transfers end at once, queued work is dropped),
+// waits until the crawl and every task have let go, then destroys the
 // objects. Window thread; after it Globals() must not be called.
 void DestroyGlobalObjects();
 

@@ -1,70 +1,69 @@
 #include "crawler/download_stage.h"
 
-#include <algorithm>
-#include <chrono>
 #include <optional>
-#include <thread>
 
 #include "crawler/active_task.h"
 #include "crawler/crawl_globals.h"
 #include "crawler/image_job.h"
-#include "fetch/fetch_url.h"
+#include "crawler/page_fetch.h"
+#include "crawler/retry.h"
 #include "mainwindow/control_ids.h"
 #include "platform/fs/file_system.h"
+#include "platform/fs/file_writer.h"
+#include "platform/http/http_component.h"
 #include "text/text.h"
 
 namespace tarvik {
 namespace {
 
-constexpr int32_t kDelaySliceMs = 50;
+constexpr char kAccept[] = "*/*";
+constexpr char kAcceptLanguage[] = "zh-cn";
+constexpr char kUserAgent[] = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
 
-enum class Outcome { kFetched, kRetry, kGiveUp };
-
-struct Picture {
-  Outcome outcome = Outcome::kGiveUp;
-  std::string body;
+// How one attempt at a picture ended.
+struct Attempt {
+  bool saved = false;
+  bool retry = false;  // worth another attempt
+  std::string reason;  // empty when saved
 };
 
-Outcome Classify(int32_t status, const std::string& body, const std::string& headers) {
-  if (status == 0 || status == 429 || (status >= 500 && status <= 599)) return Outcome::kRetry;
-  if (status != 200 || body.empty()) return Outcome::kGiveUp;
+// One attempt: the body streams into an unnamed file beside the picture's
+// name, which it takes only once the answer proved to be a whole picture.
+Attempt FetchOnce(const std::string& imageUrl, const std::string& galleryUrl,
+                  const std::string& path, int attempt) {
+  CrawlGlobals& g = Globals();
+  FileWriter writer(path);
+  if (!writer.Ok()) return {false, false, "write failed: " + writer.Error()};
+  HttpComponent component;
+  component.SetLimits(g.limits.picture);
+  component.SetCancelFlag(g.stopFlag);
+  component.SetTimeouts(kResolveTimeoutMs, kConnectTimeoutMs, kStallTimeoutMs, kStallTimeoutMs);
+  if (!component.Open("GET", imageUrl)) {
+    return {false, false, FailureReason(component.Outcome(), attempt)};
+  }
+  component.SetRequestHeader("Referer", galleryUrl);
+  component.SetRequestHeader("Accept", kAccept);
+  component.SetRequestHeader("Accept-Language", kAcceptLanguage);
+  component.SetRequestHeader("User-Agent", kUserAgent);
+  int64_t bytes = 0;
+  component.SetBodySink([&](std::string_view piece) {
+    bytes += static_cast<int64_t>(piece.size());
+    return writer.Write(piece);
+  });
+  component.Send();
+  TransferOutcome outcome = component.Outcome();
+  if (outcome.code == TransferCode::kWriteFailed)
+    return {false, false, "write failed: " + writer.Error()};
+  if (!outcome.Completed() || outcome.status != 200) {
+    return {false, outcome.WorthRetrying(), FailureReason(outcome, attempt)};
+  }
+  if (bytes == 0) return {false, false, "an empty answer instead of a picture"};
   // An error page served as 200 is not a picture.
-  std::string lower = ToLowerAscii(headers) + "\r\n";
-  if (ContainsText(TextBetween(lower, "content-type:", "\r\n"), "text/html")) {
-    return Outcome::kGiveUp;
+  if (ContainsText(ToLowerAscii(component.GetResponseHeader("Content-Type")), "text/html")) {
+    return {false, false, "an HTML page instead of a picture"};
   }
-  return Outcome::kFetched;
-}
-
-Picture FetchOnce(const std::string& imageUrl, const std::string& galleryUrl) {
-  int32_t status = 0;
-  std::string requestHeaders = "Referer:" + galleryUrl;
-  std::string responseHeaders;
-  Picture picture;
-  picture.body = FetchUrl(imageUrl, std::nullopt, std::nullopt, nullptr, nullptr, &requestHeaders,
-                          &responseHeaders, &status);
-  picture.outcome = Classify(status, picture.body, responseHeaders);
-  return picture;
-}
-
-// Sleeps |ms| unless the pool stops meanwhile; false when it stopped.
-bool DelayWhileRunning(int32_t ms) {
-  for (int32_t waited = 0; waited < ms; waited += kDelaySliceMs) {
-    if (Globals().downloadPool.State() != PoolState::Running) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(kDelaySliceMs, ms - waited)));
-  }
-  return Globals().downloadPool.State() == PoolState::Running;
-}
-
-std::optional<std::string> FetchPicture(const std::string& imageUrl,
-                                        const std::string& galleryUrl) {
-  for (int attempt = 1; attempt <= kDownloadAttempts; ++attempt) {
-    Picture picture = FetchOnce(imageUrl, galleryUrl);
-    if (picture.outcome == Outcome::kFetched) return std::move(picture.body);
-    if (picture.outcome == Outcome::kGiveUp || attempt == kDownloadAttempts) break;
-    if (!DelayWhileRunning(Globals().retryDelayMs.load() * attempt)) break;
-  }
-  return std::nullopt;
+  if (!writer.Commit()) return {false, false, "write failed: " + writer.Error()};
+  return {true, false, {}};
 }
 
 }  // namespace
@@ -94,21 +93,22 @@ void DownloadImageTask(int32_t /*number*/, int32_t /*unused*/) {
     return;
   }
 
-  std::optional<std::string> body = FetchPicture(
-      ImageUrl(g.settings.ImageServer(), job->galleryUrl, job->number), job->galleryUrl);
-  if (!body) {
+  std::string imageUrl = ImageUrl(g.settings.ImageServer(), job->galleryUrl, job->number);
+  Attempt result;
+  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    if (attempt > 1 && !PauseBeforeAttempt(attempt)) break;
+    ActiveTask active(g.counters.activeDownloadTasks);
+    result = FetchOnce(imageUrl, job->galleryUrl, path, attempt);
+    if (result.saved || !result.retry) break;
+  }
+  if (!result.saved) {
+    // A picture Stop interrupted is not a failure of the site.
+    if (StopRequested()) return;
     g.counters.failedImageCount.fetch_add(1);
+    g.report.Add(ReportKind::kPictureFailed, imageUrl, result.reason);
     return;
   }
-  {
-    // Counted while the file is written and the row set.
-    ActiveTask active(g.counters.activeDownloadTasks);
-    if (!WriteWholeFile(path, *body)) {
-      g.counters.failedImageCount.fetch_add(1);
-      return;
-    }
-    g.window.ListSetCell(kListResults, job->row - 1, 3, ToDecimal(job->number));
-  }
+  g.window.ListSetCell(kListResults, job->row - 1, 3, ToDecimal(job->number));
   g.counters.downloadedCount.fetch_add(1);
 }
 

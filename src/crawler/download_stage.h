@@ -8,13 +8,15 @@
 namespace tarvik {
 
 // Pops one image job and saves the picture as "<folder>\<m>.jpg", unless
-// that file is already there (then only the skipped count rises). A picture
-// counts as fetched only when its transfer completed with status 200, a
-// non-empty body and a Content-Type other than text/html; transport
-// failures, 5xx and 429 are tried again (3 attempts, 1 s then 2 s apart)
-// while the pool runs. A picture that cannot be fetched or written leaves no
-// file, no row change and no downloaded count, and raises the failed count.
-// Runs on downloadPool.
+// that file is already there (then only the skipped count rises). The body
+// streams into an unnamed file that takes the picture's name only when the
+// transfer completed with status 200, a non-empty body and a Content-Type
+// other than text/html; time-outs, transport failures, 5xx and 429 are tried
+// again (kAttempts, the crawl's retry delay apart) until Stop. A picture that
+// cannot be fetched or written leaves no file, no row change and no
+// downloaded count, raises the failed count and is reported with its reason
+// (unless Stop ended it). Runs on downloadPool; counts itself in
+// activeDownloadTasks while a transfer or write is under way.
 void DownloadImageTask(int32_t number, int32_t unused);
 
 // The image URL of picture |number| of the gallery at |galleryUrl|:
@@ -22,7 +24,5 @@ void DownloadImageTask(int32_t number, int32_t unused);
 // number + ".jpg", the gallery number being what stands between the "/" and
 // the "." of the URL's part between ".com/" and "html".
 std::string ImageUrl(std::string_view imageBase, std::string_view galleryUrl, int32_t number);
-
-inline constexpr int kDownloadAttempts = 3;
 
 }  // namespace tarvik

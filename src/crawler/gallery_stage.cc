@@ -10,6 +10,7 @@
 #include "crawler/image_job.h"
 #include "crawler/link_resolver.h"
 #include "crawler/page_fetch.h"
+#include "crawler/pattern_search.h"
 #include "http/http_request.h"
 #include "mainwindow/control_ids.h"
 #include "platform/fs/file_system.h"
@@ -44,8 +45,13 @@ void CollectGallery(HttpRequest& request, const std::string& listUrl,
   std::string galleryUrl = ResolveLink(listUrl, link);
   if (galleryUrl.empty()) return;  // no link, or one holding control bytes
 
-  std::string galleryPage = FetchPageText(request, kPageMethod, galleryUrl, false);
-  std::string countText = TextBetween(galleryPage, kCountFront, kCountBack);
+  PageResult galleryPage = FetchPage(request, galleryUrl);
+  if (!galleryPage.ok) {
+    // No folder and no row for a gallery that could not be read.
+    ReportFailedPage(galleryUrl, galleryPage);
+    return;
+  }
+  std::string countText = TextBetween(galleryPage.text, kCountFront, kCountBack);
 
   // Read at the moment of use: ticking the default-folder box during a crawl
   // sends the galleries handled afterwards to the default root.
@@ -53,7 +59,7 @@ void CollectGallery(HttpRequest& request, const std::string& listUrl,
   std::string folder = g.settings.PictureRoot();
   if (!categoryFolder.empty()) folder += "\\" + categoryFolder;
   folder += "\\" + title;
-  if (!PathExists(folder)) EnsureFolder(folder);
+  bool folderReady = PathExists(folder) || EnsureFolder(folder);
 
   int32_t pictures = std::clamp(ToInt(countText), 0, kMaxPicturesPerGallery);
   g.counters.totalImageCount.fetch_add(pictures);
@@ -62,11 +68,20 @@ void CollectGallery(HttpRequest& request, const std::string& listUrl,
   int32_t row = g.counters.nextRowNumber.load();
   AddResultRow(row, title, countText, "");
   g.counters.galleryCount.fetch_add(1);
+  g.counters.nextRowNumber.fetch_add(1);
+  if (!folderReady) {
+    // Nothing of this gallery can be saved: fetching its pictures would only
+    // throw them away.
+    g.counters.failedImageCount.fetch_add(pictures);
+    g.report.Add(ReportKind::kPictureFailed, folder,
+                 "the gallery's folder could not be created; its " + ToDecimal(pictures) +
+                     " pictures were not fetched");
+    return;
+  }
   for (int32_t m = 1; m <= pictures; ++m) {
     g.imageGalleryQueue.PushText(EncodeImageJob({galleryUrl, folder, row, m}));
     if (!g.downloadPool.Post(DownloadImageTask, m)) break;  // stopped meanwhile
   }
-  g.counters.nextRowNumber.fetch_add(1);
 }
 
 }  // namespace
@@ -102,9 +117,13 @@ void CollectGalleriesTask(int32_t /*unused*/, int32_t /*unused2*/) {
   if (g.collectPool.State() != PoolState::Running) return;
   ActiveTask active(g.counters.activeCollectTasks);
 
-  std::string page = FetchPageText(listRequest, kPageMethod, listUrl, false);
-  regex.Create(g.settings.GalleryRegex());
-  int32_t count = regex.Execute(page);
+  PageResult listPage = FetchPage(listRequest, listUrl);
+  if (!listPage.ok) {
+    ReportFailedPage(listUrl, listPage);
+    return;
+  }
+  int32_t count =
+      SearchPage(regex, g.settings.GalleryRegex(), listPage.text, kGalleryRegexCaption, listUrl);
   std::string categoryFolder = CategoryFolderForSlug(TextBetween(listUrl, ".com/", "/"));
   for (int32_t j = 1; j <= count; ++j) {
     // After Stop the rest of the page would only add rows nobody downloads.

@@ -6,6 +6,8 @@
 #include "crawler/link_resolver.h"
 #include "crawler/list_page_stage.h"
 #include "crawler/page_fetch.h"
+#include "crawler/pattern_search.h"
+#include "crawler/retry.h"
 #include "platform/fs/file_system.h"
 #include "text/text.h"
 
@@ -28,16 +30,23 @@ void RunHomePageStage(HttpRequest& request, RegexObject& regex, std::string_view
   std::string root = settings.PictureRoot();
   if (!PathExists(root)) EnsureFolder(root);
 
-  std::string page = FetchPageText(request, kPageMethod, siteUrl, true);
-  std::string area =
-      TextBetween(page, settings.CategoryFrontMarker(), settings.CategoryBackMarker());
-  regex.Create(settings.CategoryRegex());
-  int32_t count = regex.Execute(area);
-
   if (!settings.CategoryMode()) {
     QueueCategory(settings.SiteUrl());
     return;
   }
+  PageResult home = FetchPage(request, siteUrl);
+  if (!home.ok) {
+    ReportFailedPage(siteUrl, home);
+    if (!StopRequested()) {
+      g.report.Add(
+          ReportKind::kSite, std::string(siteUrl),
+          "the home page could not be read: " + FailureReason(home.outcome, home.attempts));
+    }
+    return;
+  }
+  std::string area =
+      TextBetween(home.text, settings.CategoryFrontMarker(), settings.CategoryBackMarker());
+  int32_t count = SearchPage(regex, settings.CategoryRegex(), area, kCategoryRegexCaption, siteUrl);
   for (int32_t i = 1; i <= count; ++i) {
     std::string url = ResolveLink(siteUrl, regex.SubMatchText(i, 1));
     if (url.empty()) continue;  // no link, or one holding control bytes

@@ -35,7 +35,12 @@ void EnumerateListPagesTask(int32_t /*unused*/, int32_t /*unused2*/) {
   if (url.empty()) return;
   if (g.categoryPool.State() != PoolState::Running) return;
 
-  std::string page = FetchPageText(request, kPageMethod, url, false);
+  PageResult result = FetchPage(request, url);
+  if (!result.ok) {
+    ReportFailedPage(url, result);
+    return;
+  }
+  const std::string& page = result.text;
   std::string segment =
       TextBetween(page, g.settings.PageCountFrontMarker(), g.settings.PageCountBackMarker());
   std::string countText = TextBetween(segment, "list_", ".html");
@@ -45,6 +50,9 @@ void EnumerateListPagesTask(int32_t /*unused*/, int32_t /*unused2*/) {
         TextBetween(page, g.settings.PageCountFrontMarker(), g.settings.PageCountBackMarker());
   }
   ListPagePlan plan = PlanListPages(countText);
+  // A category small enough for one page has no pager: the page it was read
+  // from is its only list page.
+  if (plan.total < 1) plan = {"", 1};
 
   for (int32_t k = 1; k <= plan.total; ++k) {
     std::string pageUrl = k == 1 ? url : url + "list_" + plan.prefix + "_" + ToDecimal(k) + ".html";

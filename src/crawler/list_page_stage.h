@@ -10,7 +10,8 @@ namespace tarvik {
 // Pops one category URL, reads the category's page count from its last-page
 // link ("list_<prefix>_<total>.html" between the page-count markers) and
 // queues the URL of every list page, posting one gallery task for each. A page
-// that cannot be read, or holds no count, queues nothing. Runs on categoryPool.
+// that holds no count is the category's only list page; a page that cannot be
+// read queues nothing and is reported. Runs on categoryPool.
 void EnumerateListPagesTask(int32_t unused, int32_t unused2);
 
 // The list pages of a category, for a count text such as "6_189" or "12".

@@ -1,26 +1,47 @@
 #include "crawler/page_fetch.h"
 
+#include "crawler/crawl_globals.h"
+#include "crawler/retry.h"
+#include "platform/encoding/page_text.h"
 #include "text/text.h"
 
 namespace tarvik {
-namespace {
 
-// "页" in GBK: present in every page of the site the crawler reads.
-constexpr char kPageMark[] = "\xD2\xB3";
+PageResult FetchPage(HttpRequest& request, std::string_view url) {
+  CrawlGlobals& g = Globals();
+  PageResult result;
+  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    if (attempt > 1 && !PauseBeforeAttempt(attempt)) break;
+    request.Open(kPageMethod, url);
+    request.SetTimeouts(kResolveTimeoutMs, kConnectTimeoutMs, kStallTimeoutMs, kStallTimeoutMs);
+    std::shared_ptr<HttpComponent> component = request.Component();
+    component->SetLimits(g.limits.page);
+    component->SetCancelFlag(g.stopFlag);
+    request.Send();
+    result.attempts = attempt;
+    result.outcome = component->Outcome();
+    if (result.outcome.Completed() && result.outcome.status == 200) {
+      result.ok = true;
+      result.text =
+          DecodePageText(request.GetResponseBody(), request.GetResponseHeader("Content-Type"));
+      return result;
+    }
+    if (!result.outcome.WorthRetrying()) break;
+  }
+  return result;
+}
 
-}  // namespace
+void ReportFailedPage(std::string_view url, const PageResult& result) {
+  if (result.ok || StopRequested()) return;
+  CrawlGlobals& g = Globals();
+  g.counters.failedPageCount.fetch_add(1);
+  g.report.Add(ReportKind::kPageFailed, std::string(url),
+               FailureReason(result.outcome, result.attempts));
+}
 
-std::string FetchPageText(HttpRequest& request, std::string_view method, std::string_view url,
-                          bool withTimeouts) {
-  request.Open(method, url);
-  if (withTimeouts) request.SetTimeouts(10000, 10000, 15000, 15000);
-  request.Send();
-  // An error page is not the page: its markers and links would mislead the
-  // stages, so it reads as nothing.
-  if (request.GetStatus() != 200) return {};
-  std::string text = request.GetResponseBodyText();
-  if (!ContainsText(text, kPageMark)) text = request.GetResponseTextUtf8();
-  return text;
+std::string FailureReason(const TransferOutcome& outcome, int attempts) {
+  return outcome.Describe() + " after " + ToDecimal(attempts) +
+         (attempts == 1 ? " attempt" : " attempts");
 }
 
 }  // namespace tarvik

@@ -1,6 +1,7 @@
 // Sites and settings that give the crawler nothing useful: every crawl must
 // still end by itself, write no picture and leave nothing half-done.
 #include <string>
+#include <vector>
 
 #include "crawl_fixture.h"
 #include "support/local_server.h"
@@ -62,22 +63,34 @@ TEST_F(BadSiteTest, RedirectLoopsGarbageAndHugePagesEndTheCrawl) {
   }
 }
 
-TEST_F(BadSiteTest, WrongMarkersAndInvalidPatternsFindNothing) {
+TEST_F(BadSiteTest, WrongMarkersFindNothingAndInvalidPatternsStopBeforeAnyRequest) {
   struct Case {
     const char* box;
     const char* value;
+    bool refused;  // a setting the crawl refuses before its first request
   };
   const Case cases[] = {
-      {kEditCategoryFront, "no such marker"},
-      {kEditCategoryRegex, "(unclosed"},
-      {kEditPageCountFront, "no such marker"},
-      {kEditGalleryRegex, "(["},
+      {kEditCategoryFront, "no such marker", false},
+      {kEditCategoryRegex, "(unclosed", true},
+      {kEditGalleryRegex, "([", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     std::string saved = window_.GetText(c.box);
     window_.SetText(c.box, c.value);
+    size_t requestsBefore = site_->RequestLog().size();
     ExpectEmptyEnd();
+    const CrawlReport& report = Globals().report;
+    EXPECT_EQ(report.Count(ReportKind::kSetting), c.refused ? 1 : 0);
+    if (c.refused) {
+      EXPECT_EQ(site_->RequestLog().size(), requestsBefore);
+      size_t next = 0;
+      std::vector<ReportEntry> entries = report.Since(&next);
+      ASSERT_EQ(entries.size(), 1u);
+      // The box by its caption, and the engine's own words.
+      EXPECT_NE(entries[0].subject.find("\xD5\xFD\xD4\xF2"), std::string::npos);  // 正则
+      EXPECT_NE(entries[0].reason.find("at offset"), std::string::npos) << entries[0].reason;
+    }
     window_.SetText(c.box, saved);
   }
 }

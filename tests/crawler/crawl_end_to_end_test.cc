@@ -9,57 +9,7 @@
 namespace tarvik {
 namespace {
 
-class CrawlTest : public CrawlFixture {
- protected:
-  // A demo site of |categories| x |listPages| x |galleries| galleries with
-  // |minPictures| to |maxPictures| pictures each.
-  static DemoOptions SiteOf(int categories, int listPages, int galleries, int minPictures,
-                            int maxPictures) {
-    DemoOptions options;
-    options.categories = categories;
-    options.listPagesPerCategory = listPages;
-    options.galleriesPerListPage = galleries;
-    options.minPictures = minPictures;
-    options.maxPictures = maxPictures;
-    return options;
-  }
-
-  fs::path GalleryFolder(const DemoGallery& gallery) const {
-    const DemoCategory& category = site_->Categories()[gallery.category];
-    return PictureRoot() / GbkToUtf8(CategoryFolderForSlug(category.slug)) /
-           GbkToUtf8(SafeFolderName(gallery.title));
-  }
-
-  // Every picture file on disk holds exactly its own bytes; returns how many
-  // there are. With |allPresent| every picture must be there except those in
-  // |missing| (gallery number, picture number), which must not.
-  int CheckPicturesOnDisk(bool allPresent, const std::set<std::pair<int, int>>& missing = {}) {
-    int saved = 0;
-    for (const DemoGallery& gallery : site_->Galleries()) {
-      for (int m = 1; m <= gallery.pictureCount; ++m) {
-        fs::path file = GalleryFolder(gallery) / (std::to_string(m) + ".jpg");
-        bool expected = allPresent && !missing.count({gallery.number, m});
-        if (allPresent) {
-          EXPECT_EQ(fs::exists(file), expected) << file;
-        }
-        if (!fs::exists(file)) continue;
-        ++saved;
-        EXPECT_EQ(ReadFile(file), site_->ExpectedPictureBytes(gallery.number, m)) << file;
-      }
-    }
-    return saved;
-  }
-
-  void ExpectPicturesOnDisk(const std::set<std::pair<int, int>>& missing = {}) {
-    CheckPicturesOnDisk(true, missing);
-  }
-
-  void ExpectNoPartialFiles() {
-    for (const std::string& file : FilesBelowRun()) {
-      EXPECT_EQ(file.find(".part"), std::string::npos) << file;
-    }
-  }
-};
+using CrawlTest = CrawlFixture;
 
 TEST_F(CrawlTest, ThirtyGalleriesLandByteExactWithRowsAndCounters) {
   DemoOptions options = SiteOf(1, 5, 6, 12, 12);

@@ -17,10 +17,12 @@
 
 #include "crawler/crawl_control.h"
 #include "crawler/crawl_globals.h"
+#include "crawler/gallery_stage.h"
 #include "demo/demo_site.h"
 #include "mainwindow/control_ids.h"
 #include "mainwindow/main_window.h"
 #include "platform/encoding/encoding.h"
+#include "platform/fs/file_system.h"
 #include "platform/http/host_routing.h"
 #include "platform/window/headless_toolkit.h"
 #include "platform/window/window_model.h"
@@ -45,7 +47,7 @@ class CrawlFixture : public ::testing::Test {
     toolkit_->InstallPump();
     mainWindow_ = std::make_unique<MainWindow>(window_, *toolkit_, Utf8ToGbk(runDir_.string()));
     CreateGlobalObjects(window_, Utf8ToGbk(runDir_.string()));
-    Globals().retryDelayMs = 20;  // the attempts, not the waits, are under test
+    Globals().limits.retryDelayMs = 20;  // the attempts, not the waits, are under test
     mainWindow_->SetCrawlHandlers(
         {OnStartClicked, OnPauseClicked, OnContinueClicked, OnStopClicked});
   }
@@ -110,6 +112,55 @@ class CrawlFixture : public ::testing::Test {
       if (entry.is_regular_file()) files.insert(fs::relative(entry.path(), runDir_).string());
     }
     return files;
+  }
+
+  // A demo site of |categories| x |listPages| x |galleries| galleries with
+  // |minPictures| to |maxPictures| pictures each.
+  static DemoOptions SiteOf(int categories, int listPages, int galleries, int minPictures,
+                            int maxPictures) {
+    DemoOptions options;
+    options.categories = categories;
+    options.listPagesPerCategory = listPages;
+    options.galleriesPerListPage = galleries;
+    options.minPictures = minPictures;
+    options.maxPictures = maxPictures;
+    return options;
+  }
+
+  fs::path GalleryFolder(const DemoGallery& gallery) const {
+    const DemoCategory& category = site_->Categories()[gallery.category];
+    return PictureRoot() / GbkToUtf8(CategoryFolderForSlug(category.slug)) /
+           GbkToUtf8(SafeFolderName(gallery.title));
+  }
+
+  // Every picture file on disk holds exactly its own bytes; returns how many
+  // there are. With |allPresent| every picture must be there except those in
+  // |missing| (gallery number, picture number), which must not.
+  int CheckPicturesOnDisk(bool allPresent, const std::set<std::pair<int, int>>& missing = {}) {
+    int saved = 0;
+    for (const DemoGallery& gallery : site_->Galleries()) {
+      for (int m = 1; m <= gallery.pictureCount; ++m) {
+        fs::path file = GalleryFolder(gallery) / (std::to_string(m) + ".jpg");
+        bool expected = allPresent && !missing.count({gallery.number, m});
+        if (allPresent) {
+          EXPECT_EQ(fs::exists(file), expected) << file;
+        }
+        if (!fs::exists(file)) continue;
+        ++saved;
+        EXPECT_EQ(ReadFile(file), site_->ExpectedPictureBytes(gallery.number, m)) << file;
+      }
+    }
+    return saved;
+  }
+
+  void ExpectPicturesOnDisk(const std::set<std::pair<int, int>>& missing = {}) {
+    CheckPicturesOnDisk(true, missing);
+  }
+
+  void ExpectNoPartialFiles() {
+    for (const std::string& file : FilesBelowRun()) {
+      EXPECT_EQ(file.find(".part"), std::string::npos) << file;
+    }
   }
 
   int PictureRequests() const {

@@ -1,0 +1,22 @@
+#include "crawler/pattern_search.h"
+
+#include "crawler/crawl_globals.h"
+
+namespace tarvik {
+
+int32_t SearchPage(RegexObject& regex, const std::string& pattern, std::string_view text,
+                   std::string_view boxCaption, std::string_view url) {
+  CrawlGlobals& g = Globals();
+  regex.Create(pattern);
+  regex.SetInterruptFlag(g.stopFlag.get());
+  int32_t count = regex.Execute(text);
+  if (regex.LastSearchCutShort() && !g.stopFlag->load()) {
+    g.report.Add(ReportKind::kCutShort, std::string(url),
+                 "the pattern of " + std::string(boxCaption) +
+                     " ran into the regex engine's limits; " + std::to_string(count) +
+                     " matches before that were kept");
+  }
+  return count;
+}
+
+}  // namespace tarvik

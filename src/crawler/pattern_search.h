@@ -1,0 +1,25 @@
+// Running one of the user's patterns over a page, as every stage does.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "regex/regex_object.h"
+
+namespace tarvik {
+
+// Compiles |pattern| into |regex| and runs it over |text|; returns the number
+// of matches (SubMatchText reads them). Stop interrupts a long search. A
+// search the engine's limits cut short keeps the matches found before the
+// cut and is reported, naming the box |boxCaption| (GBK) and |url|.
+int32_t SearchPage(RegexObject& regex, const std::string& pattern, std::string_view text,
+                   std::string_view boxCaption, std::string_view url);
+
+// Captions of the pattern boxes (GBK), as the settings page labels them.
+inline constexpr char kCategoryRegexCaption[] =
+    "\xD5\xFD\xD4\xF2\xCD\xBC\xC6\xAC\xB7\xD6\xC0\xE0";  // 正则图片分类
+inline constexpr char kGalleryRegexCaption[] =
+    "\xD5\xFD\xD4\xF2\xC3\xBF\xD2\xB3\xC4\xBF\xC2\xBC";  // 正则每页目录
+
+}  // namespace tarvik
