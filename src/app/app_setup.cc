@@ -1,5 +1,6 @@
 #include "app/app_setup.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -8,6 +9,7 @@
 #include "demo/demo_catalog.h"
 #include "mainwindow/control_ids.h"
 #include "platform/encoding/encoding.h"
+#include "platform/fs/profile.h"
 #include "platform/http/host_routing.h"
 
 namespace tarvik {
@@ -53,7 +55,19 @@ bool ApplySettings(const AppOptions& options, MainWindow& mainWindow) {
   WindowModel& window = mainWindow.Window();
   if (options.configFile) {
     // The settings layer ignores files it cannot read; say so here instead.
-    if (!std::ifstream(*options.configFile)) {
+    std::error_code error;
+    std::filesystem::path config(*options.configFile);
+    if (!std::filesystem::is_regular_file(config, error)) {
+      std::cerr << "tarvik: the settings file " << *options.configFile
+                << " is not a regular file\n";
+      return false;
+    }
+    if (std::filesystem::file_size(config, error) > kMaxProfileFileBytes || error) {
+      std::cerr << "tarvik: the settings file " << *options.configFile << " is over "
+                << (kMaxProfileFileBytes >> 20) << " MiB\n";
+      return false;
+    }
+    if (!std::ifstream(config)) {
       std::cerr << "tarvik: cannot read the settings file " << *options.configFile << "\n";
       return false;
     }

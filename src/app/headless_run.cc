@@ -8,11 +8,14 @@
 #include <cstdio>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "app/app_setup.h"
 #include "app/progress_line.h"
 #include "crawler/crawl_control.h"
 #include "crawler/crawl_globals.h"
+#include "crawler/crawl_report.h"
+#include "crawler/settings_check.h"
 #include "mainwindow/control_ids.h"
 #include "mainwindow/main_window.h"
 #include "platform/encoding/encoding.h"
@@ -49,23 +52,44 @@ ProgressFigures ReadFigures(const WindowModel& window, int64_t startMs) {
   return figures;
 }
 
+// Prints the report's entries from |*next| on, one line each on stderr.
+void PrintReport(size_t* next, bool quiet, ProgressLine& progress) {
+  std::vector<ReportEntry> entries = Globals().report.Since(next);
+  if (entries.empty() || quiet) return;
+  progress.Finish();
+  for (const ReportEntry& entry : entries) {
+    std::fprintf(stderr, "tarvik: %s\n", GbkToUtf8(DescribeEntry(entry)).c_str());
+  }
+}
+
+// Called once every task has ended, so the figures match the disk.
 int Finish(int64_t startMs, bool interrupted) {
   const CrawlCounters& c = Globals().counters;
+  const CrawlReport& report = Globals().report;
   int32_t galleries = c.galleryCount.load();
   int32_t total = c.totalImageCount.load();
   int32_t saved = c.downloadedCount.load();
   int32_t skipped = c.skippedImageCount.load();
   int32_t failed = c.failedImageCount.load();
+  int32_t pagesFailed = c.failedPageCount.load();
   double seconds = static_cast<double>(MonotonicMilliseconds() - startMs) / 1000.0;
-  std::printf("summary: galleries=%d images=%d saved=%d skipped=%d failed=%d seconds=%.1f\n",
-              galleries, total, saved, skipped, failed, seconds);
+  std::printf(
+      "summary: galleries=%d images=%d saved=%d skipped=%d failed=%d seconds=%.1f "
+      "pages_failed=%d\n",
+      galleries, total, saved, skipped, failed, seconds, pagesFailed);
   std::fflush(stdout);
   if (interrupted) return kExitInterrupted;
-  if (galleries == 0) {
+  if (report.Count(ReportKind::kSite) > 0) return kExitSomeFailed;  // said why already
+  if (galleries == 0 && pagesFailed == 0) {
     std::fprintf(stderr, "tarvik: no gallery was found on the site\n");
     return kExitSomeFailed;
   }
-  return (failed > 0 || saved + skipped < total) ? kExitSomeFailed : kExitOk;
+  bool complete = failed == 0 && pagesFailed == 0 && saved + skipped >= total;
+  if (!complete) {
+    std::fprintf(stderr, "tarvik: %d pictures and %d pages failed (reasons above)\n", failed,
+                 pagesFailed);
+  }
+  return complete ? kExitOk : kExitSomeFailed;
 }
 
 }  // namespace
@@ -84,9 +108,20 @@ int RunHeadless(const AppOptions& options) {
     DestroyGlobalObjects();
     return kExitBadArguments;
   }
+  // Settings that cannot work end the run before its first request.
+  std::vector<ReportEntry> problems = CheckCrawlSettings(Globals().settings);
+  if (!problems.empty()) {
+    for (const ReportEntry& problem : problems) {
+      std::fprintf(stderr, "tarvik: %s: %s\n", GbkToUtf8(problem.subject).c_str(),
+                   GbkToUtf8(problem.reason).c_str());
+    }
+    DestroyGlobalObjects();
+    return kExitBadArguments;
+  }
   InstallInterruptHandler();
 
   ProgressLine progress(!options.quiet);
+  size_t reported = 0;
   int64_t startMs = MonotonicMilliseconds();
   window.Click(kButtonStart);
   bool interrupted = false;
@@ -95,14 +130,19 @@ int RunHeadless(const AppOptions& options) {
       interrupted = true;
       progress.Finish();
       std::fprintf(stderr, "tarvik: stopping...\n");
-      window.Click(kButtonStop);  // returns once the crawl has let go
+      window.Click(kButtonStop);  // returns once every task has let go
       break;
     }
     toolkit.RunPending();
+    PrintReport(&reported, options.quiet, progress);
     progress.Show(ReadFigures(window, startMs));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  // The pools may still be tearing down after a natural end: the summary
+  // waits for the last task so its figures match the disk.
+  StopCrawlAndWait();
   RefreshStatusBar();
+  PrintReport(&reported, options.quiet, progress);
   progress.Show(ReadFigures(window, startMs), true);
   progress.Finish();
   int status = Finish(startMs, interrupted);

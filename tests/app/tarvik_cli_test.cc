@@ -118,7 +118,8 @@ TEST_F(TarvikCliTest, HeadlessDemoCrawlSavesEverythingThenResumesWithoutFetching
   const std::vector<std::string> args = {"--headless", "--demo", "--quiet", "--out",
                                          (dir_ / "out").string()};
   std::regex summary(
-      "summary: galleries=54 images=(\\d+) saved=(\\d+) skipped=(\\d+) failed=0 seconds=[0-9.]+");
+      "summary: galleries=54 images=(\\d+) saved=(\\d+) skipped=(\\d+) failed=0 seconds=[0-9.]+ "
+      "pages_failed=0");
   std::smatch m;
   std::string images;
   {
