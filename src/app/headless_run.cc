@@ -52,18 +52,18 @@ ProgressFigures ReadFigures(const WindowModel& window, int64_t startMs) {
   return figures;
 }
 
-// Prints the report's entries from |*next| on, one line each on stderr.
+// Prints the report's entries from |*next| on, one line each on stderr;
+// with |quiet| only those that end the crawl (the site failed).
 void PrintReport(size_t* next, bool quiet, ProgressLine& progress) {
-  std::vector<ReportEntry> entries = Globals().report.Since(next);
-  if (entries.empty() || quiet) return;
-  progress.Finish();
-  for (const ReportEntry& entry : entries) {
+  for (const ReportEntry& entry : Globals().report.Since(next)) {
+    if (quiet && entry.kind != ReportKind::kSite) continue;
+    progress.Finish();
     std::fprintf(stderr, "tarvik: %s\n", GbkToUtf8(DescribeEntry(entry)).c_str());
   }
 }
 
 // Called once every task has ended, so the figures match the disk.
-int Finish(int64_t startMs, bool interrupted) {
+int Finish(int64_t startMs, bool interrupted, bool quiet) {
   const CrawlCounters& c = Globals().counters;
   const CrawlReport& report = Globals().report;
   int32_t galleries = c.galleryCount.load();
@@ -86,8 +86,8 @@ int Finish(int64_t startMs, bool interrupted) {
   }
   bool complete = failed == 0 && pagesFailed == 0 && saved + skipped >= total;
   if (!complete) {
-    std::fprintf(stderr, "tarvik: %d pictures and %d pages failed (reasons above)\n", failed,
-                 pagesFailed);
+    std::fprintf(stderr, "tarvik: %d pictures and %d pages failed (%s)\n", failed, pagesFailed,
+                 quiet ? "run without --quiet for the reasons" : "reasons above");
   }
   return complete ? kExitOk : kExitSomeFailed;
 }
@@ -145,7 +145,7 @@ int RunHeadless(const AppOptions& options) {
   PrintReport(&reported, options.quiet, progress);
   progress.Show(ReadFigures(window, startMs), true);
   progress.Finish();
-  int status = Finish(startMs, interrupted);
+  int status = Finish(startMs, interrupted, options.quiet);
   DestroyGlobalObjects();
   return status;
 }

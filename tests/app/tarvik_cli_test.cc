@@ -152,6 +152,58 @@ TEST_F(TarvikCliTest, ASiteThatAnswersNothingEndsWithStatusOne) {
                  dir_);
   EXPECT_EQ(tarvik.Wait(), 1) << tarvik.Err();
   EXPECT_EQ(LastLine(tarvik.Out()).rfind("summary: galleries=0 images=0", 0), 0u) << tarvik.Out();
+  // Why, in curl's words, not only "no gallery was found".
+  EXPECT_NE(tarvik.Err().find("home page could not be read: transport error: Couldn't connect"),
+            std::string::npos)
+      << tarvik.Err();
+}
+
+// Settings that cannot work end the run before its first request, with a
+// message naming what is wrong.
+TEST_F(TarvikCliTest, SettingsThatCannotWorkExitTwoNamingTheSetting) {
+  const fs::path file = dir_ / "a-file";
+  std::ofstream(file) << "x";
+  const fs::path badPattern = dir_ / "bad-pattern.ini";
+  // [编辑框] 编辑框_正则图片分类1=([   (the gallery pattern, in GBK)
+  std::ofstream(badPattern) << "[\xB1\xE0\xBC\xAD\xBF\xF2]\r\n"
+                            << "\xB1\xE0\xBC\xAD\xBF\xF2_\xD5\xFD\xD4\xF2\xCD\xBC\xC6\xAC"
+                               "\xB7\xD6\xC0\xE0"
+                            << "1=([\r\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string said;
+  };
+  const Case cases[] = {
+      {{"--config", "/dev/zero"}, "is not a regular file"},
+      {{"--out", file.string()}, "图片存放位置: the picture folder"},
+      {{"--config", badPattern.string()}, "正则每页目录: the pattern does not compile: "},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--headless", "--demo", "--quiet"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Process tarvik(args, dir_);
+    EXPECT_EQ(tarvik.Wait(20), 2) << c.said;
+    EXPECT_NE(tarvik.Err().find(c.said), std::string::npos) << tarvik.Err();
+    EXPECT_EQ(tarvik.Out().find("summary:"), std::string::npos) << "no crawl ran";
+  }
+}
+
+// A picture folder named with characters GBK lacks is used as given: two
+// such names used to collapse into one "out-?" folder.
+TEST_F(TarvikCliTest, PictureFolderKeepsEveryCharacterOfItsName) {
+  const fs::path out = dir_ /
+                       "out-\xF0\x9F\x98\x80-\xD8\xB4-Gr\xC3\xB6\xC3\x9F"
+                       "e";
+  Process tarvik({"--headless", "--demo", "--quiet", "--out", out.string()}, dir_);
+  ASSERT_EQ(tarvik.Wait(), 0) << tarvik.Err();
+  const fs::path root = out / "\xE7\x88\xAC\xE8\x99\xAB\xE5\x9B\xBE\xE7\x89\x87";  // 爬虫图片
+  ASSERT_TRUE(fs::is_directory(root));
+  size_t files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) files += entry.is_regular_file();
+  EXPECT_GT(files, 100u);
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    EXPECT_EQ(entry.path().filename().string().find('?'), std::string::npos) << entry.path();
+  }
 }
 
 TEST_F(TarvikCliTest, CtrlCStopsTheCrawlCleanlyWithStatus130) {
@@ -181,10 +233,17 @@ TEST_F(TarvikCliTest, CtrlCStopsTheCrawlCleanlyWithStatus130) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   tarvik.Signal(SIGINT);
   EXPECT_EQ(tarvik.Wait(20), 130) << tarvik.Err();
-  EXPECT_EQ(LastLine(tarvik.Out()).rfind("summary: ", 0), 0u) << tarvik.Out();
+  std::string last = LastLine(tarvik.Out());
+  std::smatch saved;
+  ASSERT_TRUE(std::regex_search(last, saved, std::regex("^summary: .* saved=(\\d+) "))) << last;
+  // The summary comes after the last task: pictures in flight are not
+  // written behind it.
+  int files = 0;
   for (const auto& entry : fs::recursive_directory_iterator(dir_ / "out")) {
     EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
+    files += entry.is_regular_file() ? 1 : 0;
   }
+  EXPECT_EQ(std::to_string(files), saved[1].str()) << last;
   server.Signal(SIGTERM);
   EXPECT_EQ(server.Wait(20), 0);
 }
