@@ -81,6 +81,24 @@ TEST_F(SettingsFileTest, RoundTripKeepsLineBreaksAndLeavesCheckBoxesAlone) {
   EXPECT_EQ(ReadProfileString(kSection, "check", "<none>", path), "<none>");
 }
 
+// A thread box loaded with 100000 (or "abc") shows the number of its range
+// the crawl uses, and saving writes that number back.
+TEST_F(SettingsFileTest, SpinBoxesLoadTheNumberOfTheirRange) {
+  ControlSpec& threads = Add("threads", ControlKind::kSpinEdit, "10");
+  threads.spinMin = 1;
+  threads.spinMax = 100;
+  SettingsFile settings = Settings();
+  std::string path = runDir_ + "\\threads.ini";
+  for (auto [value, shown] : {std::pair{"100000", "100"}, {"abc", "1"}, {"7", "7"}}) {
+    std::ofstream(runDir_ + "/threads.ini")
+        << "[" << kSection << "]\r\nthreads=" << value << "\r\n";
+    settings.LoadSettings(path);
+    EXPECT_EQ(window_.GetText("threads"), shown) << value;
+  }
+  settings.SaveSettings(path);
+  EXPECT_EQ(ReadProfileString(kSection, "threads", "", path), "7");
+}
+
 TEST_F(SettingsFileTest, SavingUpdatesInPlaceAndSkipsExcludedNames) {
   SettingsFile settings = Settings();
   std::string path = runDir_ + "\\kept.ini";
