@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <optional>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 #include "text/gbk_char.h"
 
@@ -34,6 +36,7 @@ class Converter {
   std::string Run(std::string_view in, Fallback&& fallback) {
     std::string out;
     if (!ok() || in.empty()) return out;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // a cached descriptor starts afresh
     out.reserve(in.size() * 2);
     char buffer[4096];
     size_t pos = 0;
@@ -74,6 +77,26 @@ class Converter {
  private:
   iconv_t cd_;
 };
+
+// The converter from |from| to |to| of the calling thread, opened on its
+// first use: opening a descriptor costs far more than converting a title, and
+// a descriptor serves one thread at a time. |to| and |from| are kept: they
+// must be string literals.
+Converter& ThreadConverter(const char* to, const char* from) {
+  struct Entry {
+    const char* to;
+    const char* from;
+    std::unique_ptr<Converter> converter;
+  };
+  thread_local std::vector<Entry> converters;
+  for (Entry& entry : converters) {
+    if (std::strcmp(entry.to, to) == 0 && std::strcmp(entry.from, from) == 0) {
+      return *entry.converter;
+    }
+  }
+  converters.push_back({to, from, std::make_unique<Converter>(to, from)});
+  return *converters.back().converter;
+}
 
 size_t Utf8SequenceLength(std::string_view s, size_t pos) {
   auto lead = static_cast<unsigned char>(s[pos]);
@@ -139,15 +162,11 @@ std::string ToUtf16LeBytes(std::u16string_view s) {
 class Gb18030Side {
  public:
   Gb18030Side(const char* to, const char* from) : to_(to), from_(from) {}
-  Converter& get() {
-    if (!converter_) converter_.emplace(to_, from_);
-    return *converter_;
-  }
+  Converter& get() { return ThreadConverter(to_, from_); }
 
  private:
   const char* to_;
   const char* from_;
-  std::optional<Converter> converter_;
 };
 
 // Fallback that writes |question| in place of the character |skip| measures.
@@ -207,30 +226,30 @@ class FourByteReader {
 }  // namespace
 
 std::string GbkToUtf8(std::string_view gbk) {
-  return Converter("UTF-8", "CP936").Run(gbk, FourByteReader("UTF-8", "?"));
+  return ThreadConverter("UTF-8", "CP936").Run(gbk, FourByteReader("UTF-8", "?"));
 }
 
 std::string Utf8ToGbk(std::string_view utf8) {
-  return Converter("CP936", "UTF-8").Run(utf8, FourByteWriter("UTF-8", Utf8SequenceLength));
+  return ThreadConverter("CP936", "UTF-8").Run(utf8, FourByteWriter("UTF-8", Utf8SequenceLength));
 }
 
 std::u16string GbkToUtf16(std::string_view gbk) {
-  return FromBytes(Converter("UTF-16LE", "CP936")
+  return FromBytes(ThreadConverter("UTF-16LE", "CP936")
                        .Run(gbk, FourByteReader("UTF-16LE", std::string_view("?\0", 2))));
 }
 
 std::string Utf16ToGbk(std::u16string_view utf16) {
-  return Converter("CP936", "UTF-16LE")
+  return ThreadConverter("CP936", "UTF-16LE")
       .Run(ToUtf16LeBytes(utf16), FourByteWriter("UTF-16LE", Utf16Skip));
 }
 
 std::u16string Utf8ToUtf16(std::string_view utf8) {
-  return FromBytes(Converter("UTF-16LE", "UTF-8")
+  return FromBytes(ThreadConverter("UTF-16LE", "UTF-8")
                        .Run(utf8, Question{std::string_view("?\0", 2), Utf8SequenceLength}));
 }
 
 std::string Utf16ToUtf8(std::u16string_view utf16) {
-  return Converter("UTF-8", "UTF-16LE")
+  return ThreadConverter("UTF-8", "UTF-16LE")
       .Run(ToUtf16LeBytes(utf16), Question{std::string_view("?"), Utf16Skip});
 }
 
