@@ -98,6 +98,21 @@ void FileWriter::Discard() {
 
 bool FileWriter::Write(std::string_view bytes) {
   if (!Ok()) return false;
+  // Pieces arrive at 16 KiB: gathering them saves a system call per piece.
+  if (pending_.size() + bytes.size() <= kBufferBytes) {
+    pending_.append(bytes);
+    return true;
+  }
+  return Flush() && WriteNow(bytes);
+}
+
+bool FileWriter::Flush() {
+  std::string pending = std::move(pending_);
+  pending_.clear();
+  return WriteNow(pending);
+}
+
+bool FileWriter::WriteNow(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0) {
@@ -111,6 +126,7 @@ bool FileWriter::Write(std::string_view bytes) {
 
 bool FileWriter::Commit() {
   if (!Ok() || committed_) return Ok() && committed_;
+  if (!Flush()) return false;
   if (!temp_.empty()) {
     if (::rename(temp_.c_str(), target_.c_str()) != 0) return Fail("cannot rename into");
     temp_.clear();

@@ -30,7 +30,8 @@ class FileWriter {
   bool Ok() const { return error_.empty(); }
   const std::string& Error() const { return error_; }
 
-  // Appends |bytes|. False (and nothing more is written) after a failure.
+  // Appends |bytes| (gathered in memory up to 256 KiB before they are
+  // written). False (and nothing more is written) after a failure.
   bool Write(std::string_view bytes);
 
   // Puts the file under its final name. True once it is there whole; false
@@ -38,13 +39,18 @@ class FileWriter {
   bool Commit();
 
  private:
+  static constexpr size_t kBufferBytes = 256 * 1024;
+
   bool Fail(const char* what);
+  bool Flush();
+  bool WriteNow(std::string_view bytes);
   void Discard();
 
   std::string target_;  // native path
   std::string temp_;    // native path of "<name>.part" when used, else empty
   int fd_ = -1;
   bool committed_ = false;
+  std::string pending_;  // written at kBufferBytes and at Commit
   std::string error_;
 };
 

@@ -24,6 +24,9 @@ constexpr long kMaxAutoRedirects = 10;
 // close a connection after every request once more threads than that fetch
 // at the same time.
 constexpr long kMaxCachedConnections = 256;
+// libcurl's receive buffer: a picture arrives in a few large pieces, each one
+// read and one write to its file, instead of many of 16 KiB.
+constexpr long kReceiveBufferBytes = 64 * 1024;
 // Largest body a Content-Length may make us reserve up front.
 constexpr size_t kMaxReserveBytes = size_t{16} << 20;
 
@@ -222,6 +225,7 @@ HttpResponseData HttpComponent::Perform(HttpTransfer& transfer, TransferOutcome&
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, transfer.followRedirects ? 1L : 0L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxAutoRedirects);
   curl_easy_setopt(curl, CURLOPT_MAXCONNECTS, kMaxCachedConnections);
+  curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(transfer.connectMs));
   const TransferLimits& limits = transfer.limits;
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(limits.totalMs, 0)));
