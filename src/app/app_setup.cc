@@ -37,6 +37,9 @@ bool PrepareNetwork(const AppOptions& options, std::unique_ptr<DemoSite>* demoSi
 bool PrepareCrawl(const AppOptions& options, MainWindow& mainWindow) {
   if (!ApplySettings(options, mainWindow)) return false;
   CreateGlobalObjects(mainWindow.Window(), mainWindow.RunDirectoryPath());
+  if (options.maxPictureMb) {
+    Globals().limits.picture.maxBodyBytes = int64_t{*options.maxPictureMb} << 20;
+  }
   mainWindow.SetCrawlHandlers({OnStartClicked, OnPauseClicked, OnContinueClicked, OnStopClicked});
   return true;
 }

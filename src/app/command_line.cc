@@ -38,7 +38,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
         return ParseHostRoute(value) ? std::string()
                                      : "expected HOST:PORT:HOST2:PORT2, got " + value;
       });
-  app.add_flag("--quiet", options->quiet, "no progress output");
+  app.add_option("--max-picture-mb", options->maxPictureMb,
+                 "largest picture body to accept, in MiB (default 200)")
+      ->check(CLI::Range(1, 4096));
+  app.add_flag("--quiet", options->quiet, "no progress output, no line per failure");
   app.add_option("--port", options->port, "--serve-demo: port on 127.0.0.1 (0 picks a free one)")
       ->check(CLI::Range(0, 65535));
   app.add_option("--latency", options->latencyMs, "--serve-demo: delay before every answer, in ms")
@@ -56,6 +59,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
       ->check(CLI::Range(0, 10000));
   app.add_option("--picture-width", options->pictureWidth, "--serve-demo: picture width in pixels")
       ->check(CLI::Range(16, 4096));
+  app.add_option("--picture-padding", options->picturePadding,
+                 "--serve-demo: bytes added after each picture's end (large pictures, streamed)")
+      ->check(CLI::Range(int64_t{0}, int64_t{1} << 32));
   app.footer(
       "exit status: 0 every announced image saved or already on disk; 1 some images failed;\n"
       "             2 bad arguments or settings; 130 interrupted (Ctrl-C stops the crawl cleanly)");

@@ -1,6 +1,7 @@
 // The program's command line: which mode to run and the settings it gives.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ struct AppOptions {
   std::optional<int> collectThreads;
   std::optional<int> downloadThreads;
   std::vector<std::string> connectTo;  // HOST:PORT:HOST2:PORT2
+  std::optional<int> maxPictureMb;
   bool quiet = false;
   // --serve-demo: where and what the demo site serves.
   int port = 0;
@@ -31,6 +33,7 @@ struct AppOptions {
   int minPictures = 8;  // per gallery
   int maxPictures = 20;
   int pictureWidth = 480;  // pixels; the height is three quarters of it
+  int64_t picturePadding = 0;
 };
 
 // Exit statuses of the program.

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
       demo.maxPictures = std::max(options.minPictures, options.maxPictures);
       demo.pictureWidth = options.pictureWidth;
       demo.pictureHeight = options.pictureWidth * 3 / 4;
+      demo.picturePadding = options.picturePadding;
       return tarvik::ServeDemoUntilInterrupted(demo, options.port);
     }
     case tarvik::AppMode::kHeadless:

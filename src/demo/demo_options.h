@@ -2,6 +2,7 @@
 // and delays it injects. A plain value; DemoSite copies it at construction.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 namespace tarvik {
@@ -39,6 +40,9 @@ struct DemoOptions {
   int pictureWidth = 480;
   int pictureHeight = 360;
   int jpegQuality = 85;
+  // Bytes of filler after each picture's end (viewers ignore them), made as
+  // they are sent: pictures of any size without holding them.
+  int64_t picturePadding = 0;
   // Index (from 0) of a category whose own pages are served in UTF-8 instead
   // of GBK; -1 for none. The home page stays GBK.
   int utf8Category = -1;

@@ -302,6 +302,18 @@ int DemoSite::ServePicture(const httplib::Request& request, httplib::Response& r
         });
     return 200;
   }
+  if (options_.picturePadding > 0) {
+    auto size = bytes->size() + static_cast<size_t>(options_.picturePadding);
+    response.set_content_provider(
+        size, "image/jpeg", [bytes](size_t offset, size_t length, httplib::DataSink& sink) {
+          static const std::string filler(64 * 1024, '\0');
+          if (offset < bytes->size()) {
+            return sink.write(bytes->data() + offset, bytes->size() - offset);
+          }
+          return sink.write(filler.data(), std::min(length, filler.size()));
+        });
+    return 200;
+  }
   if (fault && fault->kind == PictureFaultKind::kEndless) {
     response.set_chunked_content_provider("image/jpeg", [this](size_t, httplib::DataSink& sink) {
       static const std::string chunk(64 * 1024, 'e');
