@@ -163,7 +163,10 @@ TEST_F(TarvikCliTest, ASiteThatAnswersNothingEndsWithStatusOne) {
 TEST_F(TarvikCliTest, SettingsThatCannotWorkExitTwoNamingTheSetting) {
   const fs::path file = dir_ / "a-file";
   std::ofstream(file) << "x";
-  const fs::path badPattern = dir_ / "bad-pattern.ini";
+  // In a folder whose name GBK lacks: such a file used to be skipped in
+  // silence, with the defaults used instead.
+  fs::create_directories(dir_ / "cfg-\xF0\x9F\x98\x80");
+  const fs::path badPattern = dir_ / "cfg-\xF0\x9F\x98\x80" / "bad-pattern.ini";
   // [编辑框] 编辑框_正则图片分类1=([   (the gallery pattern, in GBK)
   std::ofstream(badPattern) << "[\xB1\xE0\xBC\xAD\xBF\xF2]\r\n"
                             << "\xB1\xE0\xBC\xAD\xBF\xF2_\xD5\xFD\xD4\xF2\xCD\xBC\xC6\xAC"
