@@ -161,6 +161,7 @@ void OnStartClicked() {
   CrawlGlobals& g = Globals();
   g.stopFlag->store(false);
   g.report.Clear();
+  g.galleries.Clear();
   g.counters.nextRowNumber.store(1);
   // Row k of this crawl must sit at index k - 1, where the download stage
   // looks for it, so rows of an earlier crawl go.

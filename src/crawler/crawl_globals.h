@@ -17,6 +17,7 @@
 #include "concurrency/thread_object.h"
 #include "concurrency/thread_pool.h"
 #include "crawler/crawl_report.h"
+#include "crawler/gallery_table.h"
 #include "mainwindow/crawl_settings.h"
 #include "platform/http/http_component.h"
 #include "platform/sync/event.h"
@@ -68,12 +69,13 @@ struct CrawlGlobals {
   // which signal it until they are gone.
   Event poolsIdle{Event::ResetMode::Auto, false};
   CrawlReport report;
+  GalleryTable galleries;  // what image jobs refer to
   ThreadObject crawlThread;
   CriticalSection sharedLock;
   MemoryQueue categoryQueue;
   MemoryQueue listPageQueue;
-  // One ImageJob record per picture (gallery URL, folder, row and number
-  // travel together); the folder and row queues are kept but stay empty.
+  // One ImageJob record per picture (gallery, row and number travel
+  // together); the folder and row queues are kept but stay empty.
   MemoryQueue imageGalleryQueue;
   MemoryQueue imageFolderQueue;
   MemoryQueue imageRowQueue;

@@ -84,8 +84,10 @@ void DownloadImageTask(int32_t /*number*/, int32_t /*unused*/) {
   std::optional<ImageJob> job = DecodeImageJob(record);
   if (!job) return;
   if (g.downloadPool.State() != PoolState::Running) return;
+  std::optional<GalleryEntry> gallery = g.galleries.Get(job->gallery);
+  if (!gallery) return;
 
-  std::string path = job->folder + "\\" + ToDecimal(job->number) + ".jpg";
+  std::string path = gallery->folder + "\\" + ToDecimal(job->number) + ".jpg";
   // Resuming a crawl: a picture already on disk is neither fetched nor
   // written again.
   if (PathExists(path)) {
@@ -93,12 +95,12 @@ void DownloadImageTask(int32_t /*number*/, int32_t /*unused*/) {
     return;
   }
 
-  std::string imageUrl = ImageUrl(g.settings.ImageServer(), job->galleryUrl, job->number);
+  std::string imageUrl = ImageUrl(g.settings.ImageServer(), gallery->url, job->number);
   Attempt result;
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
     if (attempt > 1 && !PauseBeforeAttempt(attempt)) break;
     ActiveTask active(g.counters.activeDownloadTasks);
-    result = FetchOnce(imageUrl, job->galleryUrl, path, attempt);
+    result = FetchOnce(imageUrl, gallery->url, path, attempt);
     if (result.saved || !result.retry) break;
   }
   if (!result.saved) {

@@ -78,8 +78,9 @@ void CollectGallery(HttpRequest& request, const std::string& listUrl,
                      " pictures were not fetched");
     return;
   }
+  int32_t gallery = g.galleries.Add(galleryUrl, folder);
   for (int32_t m = 1; m <= pictures; ++m) {
-    g.imageGalleryQueue.PushText(EncodeImageJob({galleryUrl, folder, row, m}));
+    g.imageGalleryQueue.PushText(EncodeImageJob({gallery, row, m}));
     if (!g.downloadPool.Post(DownloadImageTask, m)) break;  // stopped meanwhile
   }
 }

@@ -7,15 +7,14 @@
 namespace tarvik {
 
 std::string EncodeImageJob(const ImageJob& job) {
-  return job.galleryUrl + "\n" + job.folder + "\n" + ToDecimal(job.row) + "\n" +
-         ToDecimal(job.number);
+  return ToDecimal(job.gallery) + " " + ToDecimal(job.row) + " " + ToDecimal(job.number);
 }
 
 std::optional<ImageJob> DecodeImageJob(std::string_view record) {
-  std::vector<std::string> fields = SplitText(record, "\n", EmptyPieces::kKeepAll);
-  if (fields.size() != 4 || fields[0].empty()) return std::nullopt;
-  ImageJob job{fields[0], fields[1], ToInt(fields[2]), ToInt(fields[3])};
-  if (job.number < 1) return std::nullopt;
+  std::vector<std::string> fields = SplitText(record, " ", EmptyPieces::kKeepAll);
+  if (fields.size() != 3 || fields[0].empty()) return std::nullopt;
+  ImageJob job{ToInt(fields[0]), ToInt(fields[1]), ToInt(fields[2])};
+  if (job.gallery < 0 || job.number < 1) return std::nullopt;
   return job;
 }
 

@@ -3,6 +3,7 @@
 
 #include "crawler/download_stage.h"
 #include "crawler/gallery_stage.h"
+#include "crawler/gallery_table.h"
 #include "crawler/image_job.h"
 #include "crawler/link_resolver.h"
 #include "crawler/list_page_stage.h"
@@ -69,16 +70,30 @@ TEST(CrawlRulesTest, ImageUrlsTakeTheGalleryNumberFromThePageUrl) {
 }
 
 TEST(CrawlRulesTest, ImageJobsTravelAsOneRecord) {
-  ImageJob job{"http://www.example.com/x/1.html", "root\\\xD0\xD4\\t", 17, 4};
+  ImageJob job{12, 17, 4};
   auto back = DecodeImageJob(EncodeImageJob(job));
   ASSERT_TRUE(back);
-  EXPECT_EQ(back->galleryUrl, job.galleryUrl);
-  EXPECT_EQ(back->folder, job.folder);
+  EXPECT_EQ(back->gallery, 12);
   EXPECT_EQ(back->row, 17);
   EXPECT_EQ(back->number, 4);
-  for (const char* bad : {"", "only-a-url", "u\nf\n1", "u\nf\n1\n0", "u\nf\n1\n2\nextra"}) {
+  for (const char* bad : {"", "12", "12 17", "12 17 0", "-1 17 4", "12 17 4 extra"}) {
     EXPECT_FALSE(DecodeImageJob(bad)) << bad;
   }
+}
+
+// Pictures name their gallery by index; the table gives back exactly what
+// was stored and nothing for an index it never gave out.
+TEST(CrawlRulesTest, GalleryTableHandsOutStableIndexes) {
+  GalleryTable table;
+  EXPECT_EQ(table.Add("http://www.example.com/x/1.html", "root\\a"), 0);
+  EXPECT_EQ(table.Add("http://www.example.com/x/2.html", "root\\b"), 1);
+  ASSERT_TRUE(table.Get(1));
+  EXPECT_EQ(table.Get(1)->url, "http://www.example.com/x/2.html");
+  EXPECT_EQ(table.Get(0)->folder, "root\\a");
+  EXPECT_FALSE(table.Get(2));
+  EXPECT_FALSE(table.Get(-1));
+  table.Clear();
+  EXPECT_FALSE(table.Get(0));
 }
 
 TEST(CrawlRulesTest, CategorySlugsMapExactly) {
