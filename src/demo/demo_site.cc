@@ -306,7 +306,7 @@ int DemoSite::ServePicture(const httplib::Request& request, httplib::Response& r
     auto size = bytes->size() + static_cast<size_t>(options_.picturePadding);
     response.set_content_provider(
         size, "image/jpeg", [bytes](size_t offset, size_t length, httplib::DataSink& sink) {
-          static const std::string filler(64 * 1024, '\0');
+          static const std::string filler(size_t{64} * 1024, '\0');
           if (offset < bytes->size()) {
             return sink.write(bytes->data() + offset, bytes->size() - offset);
           }
@@ -316,7 +316,7 @@ int DemoSite::ServePicture(const httplib::Request& request, httplib::Response& r
   }
   if (fault && fault->kind == PictureFaultKind::kEndless) {
     response.set_chunked_content_provider("image/jpeg", [this](size_t, httplib::DataSink& sink) {
-      static const std::string chunk(64 * 1024, 'e');
+      static const std::string chunk(size_t{64} * 1024, 'e');
       return !Stopping() && sink.write(chunk.data(), chunk.size());
     });
     return 200;

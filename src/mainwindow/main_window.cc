@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "mainwindow/control_ids.h"
+#include "mainwindow/crawl_settings.h"
 #include "platform/encoding/encoding.h"
 #include "text/text.h"
 
@@ -144,13 +145,11 @@ void MainWindow::Build() {
   for (const PageControl& control : controls) {
     ControlSpec spec = Spec(control.name, control.kind, control.text, control.place);
     if (control.kind == ControlKind::kCheckBox) spec.ticked = true;
-    if (control.name == std::string_view(kEditCollectThreads)) {
+    // Both thread boxes hold 1 to 100: a crawl without a download thread
+    // would save nothing.
+    if (control.kind == ControlKind::kSpinEdit) {
       spec.spinMin = 1;
-      spec.spinMax = 100;
-    } else if (control.name == std::string_view(kEditDownloadThreads)) {
-      // At least one: a crawl without a download thread saves nothing.
-      spec.spinMin = 1;
-      spec.spinMax = 100;
+      spec.spinMax = kMaxThreads;
     }
     addToPage(std::move(spec), control.page);
   }

@@ -39,7 +39,7 @@ class FileWriter {
   bool Commit();
 
  private:
-  static constexpr size_t kBufferBytes = 256 * 1024;
+  static constexpr size_t kBufferBytes = size_t{256} * 1024;
 
   bool Fail(const char* what);
   bool Flush();

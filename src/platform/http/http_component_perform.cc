@@ -26,7 +26,7 @@ constexpr long kMaxAutoRedirects = 10;
 constexpr long kMaxCachedConnections = 256;
 // libcurl's receive buffer: a picture arrives in a few large pieces, each one
 // read and one write to its file, instead of many of 16 KiB.
-constexpr long kReceiveBufferBytes = 64 * 1024;
+constexpr long kReceiveBufferBytes = long{64} * 1024;
 // Largest body a Content-Length may make us reserve up front.
 constexpr size_t kMaxReserveBytes = size_t{16} << 20;
 

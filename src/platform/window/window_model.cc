@@ -61,7 +61,8 @@ void WindowModel::SetText(std::string_view name, std::string_view text) {
   ControlState* control = FindAny(name);
   if (!control) return;
   std::string clamped;
-  if (control->spec.kind == ControlKind::kSpinEdit && control->spec.spinMin < control->spec.spinMax) {
+  if (control->spec.kind == ControlKind::kSpinEdit &&
+      control->spec.spinMin < control->spec.spinMax) {
     // A spin box holds a number of its range whatever it is given, so the
     // box shows the number the program uses.
     clamped = ToDecimal(std::clamp(ToInt(text), control->spec.spinMin, control->spec.spinMax));
