@@ -1,7 +1,9 @@
 // The process-wide libcurl state every HTTP component uses: the global
-// initialisation and one share of connections, DNS answers and TLS sessions,
-// so that a component made for a single request still reuses the keep-alive
-// connections of the components before it.
+// initialisation and one share of DNS answers and TLS sessions. Keep-alive
+// connections live in the transfer loop of each thread (see
+// http_component_perform.cc), so a component made for a single request still
+// reuses the connections of the components before it on its thread, and
+// threads never wait for each other's connection bookkeeping.
 #pragma once
 
 typedef void CURLSH;

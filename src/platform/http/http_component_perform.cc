@@ -20,9 +20,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kPollMs = 50;
 // Redirects the component follows on its own before giving up.
 constexpr long kMaxAutoRedirects = 10;
-// Connections the process-wide cache keeps; libcurl's default of 5 would
-// close a connection after every request once more threads than that fetch
-// at the same time.
+// Connections a thread's cache keeps: libcurl's default would close a
+// connection after every request to a site with more hosts than that.
 constexpr long kMaxCachedConnections = 256;
 // libcurl's receive buffer: a picture arrives in a few large pieces, each one
 // read and one write to its file, instead of many of 16 KiB.
@@ -151,13 +150,14 @@ struct MultiDeleter {
 };
 
 // One multi handle per thread that runs transfers: its loop wakes every
-// kPollMs to see the flags, so an abort needs no data to arrive. Connections
-// still come from the process-wide share.
+// kPollMs to see the flags, so an abort needs no data to arrive. It keeps the
+// thread's keep-alive connections: a cache shared by all threads made every
+// thread wait on one lock several times a request.
 CURLM* ThreadMulti() {
   thread_local std::unique_ptr<CURLM, MultiDeleter> multi = [] {
     std::unique_ptr<CURLM, MultiDeleter> made(curl_multi_init());
-    // A multi handle trims the shared cache to 4 connections per handle it
-    // holds unless told otherwise, closing the others' keep-alive ones.
+    // Unless told otherwise a multi handle trims its cache to 4 connections
+    // per easy handle it holds: one, here.
     if (made) curl_multi_setopt(made.get(), CURLMOPT_MAXCONNECTS, kMaxCachedConnections);
     return made;
   }();
