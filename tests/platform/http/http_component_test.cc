@@ -372,7 +372,7 @@ TEST(HttpComponentTest, HostRoutesRedirectConnectionsNotUrls) {
   EXPECT_TRUE(HostRoutes().empty());
 }
 
-TEST(HttpComponentTest, ComponentsShareConnectionsAcrossThreads) {
+TEST(HttpComponentTest, ComponentsReuseTheirThreadsConnections) {
   RawHttpServer server([](const std::string&) { return Ok(std::string(1000, 'z')); });
   std::vector<std::thread> threads;
   std::atomic<int> failures{0};
@@ -389,8 +389,8 @@ TEST(HttpComponentTest, ComponentsShareConnectionsAcrossThreads) {
   }
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(failures.load(), 0);
-  // More threads than libcurl keeps connections by default: before the cache
-  // was enlarged, every request beyond that closed a connection.
+  // A component per request still reuses its thread's keep-alive connection:
+  // one connection per thread, not one per request.
   EXPECT_LE(server.Connections(), 16);
 }
 
