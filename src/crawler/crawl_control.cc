@@ -36,6 +36,13 @@ void SetEnabledLocked(const char* button, bool enabled) {
   g.window.SetEnabled(button, enabled);
 }
 
+// Shows |entry| in the first pane of the status bar.
+void ShowInStatusBar(const ReportEntry& entry) {
+  CrawlGlobals& g = Globals();
+  std::lock_guard<CriticalSection> lock(g.sharedLock);
+  g.window.SetStatusText(0, DescribeEntry(entry));
+}
+
 void EmptyQueue(MemoryQueue& queue) {
   std::string item;
   while (queue.Count() > 0) {
@@ -92,6 +99,9 @@ void RunCrawlBody(HttpRequest& request, RegexObject& regex) {
   // Settings that cannot work stop the crawl before its first request.
   std::vector<ReportEntry> problems = CheckCrawlSettings(g.settings);
   if (!problems.empty()) {
+    // The window's only line of text for now: the first problem, whole in
+    // the report.
+    ShowInStatusBar(problems.front());
     for (ReportEntry& problem : problems) {
       g.report.Add(problem.kind, std::move(problem.subject), std::move(problem.reason));
     }
@@ -141,6 +151,10 @@ void RunCrawlBody(HttpRequest& request, RegexObject& regex) {
   // Idle pools go at once; waiting for them lets a new Start create them.
   for (ThreadPool* pool : Pools()) pool->Stop(StopMode::DrainAndWait);
   RefreshStatusBar();
+  size_t first = 0;
+  for (const ReportEntry& entry : g.report.Since(&first)) {
+    if (entry.kind == ReportKind::kSite) ShowInStatusBar(entry);
+  }
   SetEnabledLocked(kButtonStart, true);
 }
 

@@ -189,6 +189,8 @@ TEST_F(CrawlFaultsTest, PictureFoldersThatCannotWorkAreRefusedFirst) {
     ASSERT_EQ(report.size(), 1u);
     EXPECT_EQ(report[0].kind, ReportKind::kSetting);
     EXPECT_EQ(GbkToUtf8(report[0].subject), "图片存放位置");
+    // The window says so too.
+    EXPECT_NE(GbkToUtf8(window_.StatusText(0)).find("图片存放位置"), std::string::npos);
   }
   EXPECT_FALSE(fs::exists("/\xE7\x88\xAC\xE8\x99\xAB\xE5\x9B\xBE\xE7\x89\x87"))
       << "an empty folder box must never mean the file-system root";
