@@ -15,17 +15,26 @@ bool HasControlByte(std::string_view text) {
   return false;
 }
 
-// Length of "scheme://" at the start of |url|, 0 when it has none.
-size_t SchemeLength(std::string_view url) {
-  size_t colon = url.find("://");
-  if (colon == std::string_view::npos || colon == 0) return 0;
+// True when |link| starts with a scheme ("name:", the name a letter and then
+// letters, digits, "+", "-" or "."), whatever follows the colon.
+bool HasScheme(std::string_view link) {
+  size_t colon = link.find(':');
+  if (colon == std::string_view::npos || colon == 0) return false;
   for (size_t i = 0; i < colon; ++i) {
-    char c = url[i];
+    char c = link[i];
     bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
               (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
-    if (!ok) return 0;
+    if (!ok) return false;
   }
-  return colon + 3;
+  return true;
+}
+
+// Length of "http://" or "https://" (any letter case) at the start of
+// |url|, 0 for any other start.
+size_t HttpSchemeLength(std::string_view url) {
+  if (StartsWithIgnoreCase(url, "http://")) return 7;
+  if (StartsWithIgnoreCase(url, "https://")) return 8;
+  return 0;
 }
 
 // Resolves "." and ".." segments of an absolute path ("/a/./b/../c" -> "/a/c").
@@ -60,10 +69,12 @@ std::string RemoveDotSegments(std::string_view path) {
 std::string ResolveLink(std::string_view pageUrl, std::string_view link) {
   std::string trimmed = TrimText(link);
   if (trimmed.empty() || HasControlByte(trimmed)) return {};
-  if (SchemeLength(trimmed) > 0) return trimmed;
-
-  size_t schemeLength = SchemeLength(pageUrl);
-  if (schemeLength == 0) return trimmed;                          // nothing to resolve against
+  if (HttpSchemeLength(trimmed) > 0) return trimmed;
+  // Any other scheme (javascript:, mailto:, file://, ...) is no page to
+  // fetch, and a page that is no http(s) URL gives nothing to resolve against.
+  if (HasScheme(trimmed)) return {};
+  size_t schemeLength = HttpSchemeLength(pageUrl);
+  if (schemeLength == 0) return {};
   std::string_view scheme = pageUrl.substr(0, schemeLength - 2);  // "http:"
   if (trimmed.starts_with("//")) return std::string(scheme) + trimmed;
 

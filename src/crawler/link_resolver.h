@@ -10,9 +10,12 @@ namespace tarvik {
 // |link| made absolute against |pageUrl|, the page it was found on:
 // "http://..." and "https://..." (any letter case) stay as they are, "//host/x"
 // takes the page's scheme, "/x" the page's scheme and host, and anything else
-// is taken relative to the page's folder, with "." and ".." segments resolved.
-// Surrounding spaces are trimmed. Returns empty text for an empty link and for
-// one holding a control byte (CR, LF, ...), which the crawler skips.
+// without a scheme is taken relative to the page's folder, with "." and ".."
+// segments resolved. Surrounding spaces are trimmed. The result is always an
+// http:// or https:// URL or empty text, which the crawler skips: empty for an
+// empty link, one holding a control byte (CR, LF, ...), one with any other
+// scheme ("javascript:", "mailto:", "file://", "http:x", ...), and a link
+// needing resolution against a |pageUrl| that is no http(s) URL.
 std::string ResolveLink(std::string_view pageUrl, std::string_view link);
 
 }  // namespace tarvik

@@ -34,6 +34,20 @@ TEST(CrawlRulesTest, LinksResolveAgainstTheirPage) {
       {"http://www.example.com/x/", "1.html\r\nX-Evil: 1", ""},
       {"http://www.example.com/x/", "a\tb.html", ""},
       {"http://www.example.com/x/", "   ", ""},
+      // Only http(s) URLs come out; other schemes used to be kept as they were.
+      {"http://www.example.com/x/", "HtTpS://h/p.jpg", "HtTpS://h/p.jpg"},
+      {"http://www.example.com/x/", "t://x", ""},
+      {"http://www.example.com/x/", "javascript://x", ""},
+      {"http://www.example.com/x/", "file:///etc/passwd", ""},
+      {"http://www.example.com/x/", "ftp://x/y.jpg", ""},
+      {"http://www.example.com/x/", "javascript:alert(1)", ""},
+      {"http://www.example.com/x/", "MAILTO:a@example.com", ""},
+      {"http://www.example.com/x/", "data:image/png;base64,AAAA", ""},
+      {"http://www.example.com/x/", "http:7.html", ""},
+      {"http://www.example.com/x/", "a/b:c.html", "http://www.example.com/x/a/b:c.html"},
+      {"http://www.example.com/x/", "//h:8080/p", "http://h:8080/p"},
+      {"ftp://www.example.com/x/", "7.html", ""},
+      {"t://www.example.com/x/", "//evil/p", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(ResolveLink(c.page, c.link), c.expected) << c.link;
 }
