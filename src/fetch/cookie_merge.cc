@@ -2,14 +2,35 @@
 
 #include <vector>
 
+#include "http/text_search.h"
 #include "text/text.h"
 
 namespace tarvik {
 
 namespace {
 
-std::string RemoveSpaces(std::string_view text) {
-  return RemoveAll(RemoveAll(text, " "), "\xA1\xA1");
+// |text| split at ";" (bytewise: a value may end in any byte), each item
+// with the spaces around its name and its value removed.
+std::vector<std::string> CleanItems(std::string_view text) {
+  std::vector<std::string> items;
+  for (std::string_view piece : http_text::Split(text, ";")) {
+    size_t equals = piece.find('=');
+    if (equals == std::string_view::npos) {
+      items.push_back(TrimText(piece));
+    } else {
+      items.push_back(TrimText(piece.substr(0, equals)) + "=" + TrimText(piece.substr(equals + 1)));
+    }
+  }
+  return items;
+}
+
+std::string Join(const std::vector<std::string>& items, std::string_view separator) {
+  std::string joined;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) joined += separator;
+    joined += items[i];
+  }
+  return joined;
 }
 
 }  // namespace
@@ -18,44 +39,36 @@ std::string CookieName(std::string_view item) { return TrimText(item.substr(0, i
 
 std::string RemoveDuplicates(std::string_view text, std::string_view separator) {
   std::vector<std::string> kept;
-  for (std::string& piece : SplitText(text, separator)) {
+  for (std::string_view piece : http_text::Split(text, separator)) {
     bool seen = false;
     for (const std::string& earlier : kept) seen = seen || earlier == piece;
-    if (!seen) kept.push_back(std::move(piece));
+    if (!seen) kept.emplace_back(piece);
   }
-  std::string joined;
-  for (const std::string& piece : kept) {
-    joined += piece;
-    joined += separator;
-  }
-  if (joined.size() >= separator.size()) joined.resize(joined.size() - separator.size());
-  return joined;
+  return Join(kept, separator);
 }
 
 std::string MergeCookieTexts(std::string& oldCookies, std::string& newCookies) {
-  oldCookies = RemoveSpaces(oldCookies);
-  newCookies = RemoveSpaces(newCookies);
-  std::vector<std::string> merged = SplitText(newCookies, ";");
+  std::vector<std::string> oldItems = CleanItems(oldCookies);
+  std::vector<std::string> merged = CleanItems(newCookies);
+  oldCookies = Join(oldItems, ";");
+  newCookies = Join(merged, ";");
   std::vector<std::string> names;
   names.reserve(merged.size());
   for (const std::string& item : merged) names.push_back(CookieName(item));
   // Earlier old items count too, so of several with one name the first wins.
-  for (const std::string& item : SplitText(oldCookies, ";")) {
+  for (std::string& item : oldItems) {
     std::string name = CookieName(item);
     bool named = false;
     for (const std::string& known : names) named = named || known == name;
     if (named) continue;
-    merged.push_back(item);
+    merged.push_back(std::move(item));
     names.push_back(std::move(name));
   }
-  std::string joined;
-  for (const std::string& item : merged) {
-    if (item.ends_with("=deleted")) continue;
-    joined += item;
-    joined += "; ";
+  std::vector<std::string> kept;
+  for (std::string& item : merged) {
+    if (!item.ends_with("=deleted")) kept.push_back(std::move(item));
   }
-  if (joined.size() >= 2) joined.resize(joined.size() - 2);
-  oldCookies = RemoveDuplicates(joined, "; ");
+  oldCookies = RemoveDuplicates(Join(kept, "; "), "; ");
   return oldCookies;
 }
 

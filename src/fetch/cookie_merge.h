@@ -11,13 +11,15 @@ namespace tarvik {
 
 // The merged cookie text: the response's cookies first, in their order,
 // then the request's cookies the response did not name; items whose value
-// is "deleted" are dropped, and so are repeated identical items. Spaces
-// (ASCII and full-width) are removed from both inputs and the cleaned texts
-// stored back; |oldCookies| receives the result as well.
+// is "deleted" are dropped, and so are repeated identical items. Items are
+// split at ";" bytewise; the spaces (ASCII and full-width) around each name
+// and value are removed, spaces inside a value stay. Both inputs are stored
+// back cleaned (items joined by ";"); |oldCookies| receives the result as
+// well.
 std::string MergeCookieTexts(std::string& oldCookies, std::string& newCookies);
 
-// |text| split at |separator| with every piece equal to an earlier one
-// removed, joined again by |separator|.
+// |text| split at |separator| (bytewise) with every piece equal to an
+// earlier one removed, joined again by |separator|.
 std::string RemoveDuplicates(std::string_view text, std::string_view separator);
 
 // The name of a cookie item: the text before its first "=" (the whole item

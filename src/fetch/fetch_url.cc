@@ -4,6 +4,7 @@
 
 #include "fetch/base64.h"
 #include "fetch/cookie_merge.h"
+#include "http/text_search.h"
 #include "text/text.h"
 
 namespace tarvik {
@@ -12,20 +13,6 @@ namespace {
 
 constexpr int32_t kDefaultTimeoutMs = 15000;
 constexpr int32_t kIgnoreAllCertificateErrors = 0x3300;
-
-// Every occurrence of |what|, ASCII letters matching in any case, removed.
-std::string RemoveAllIgnoreCase(std::string_view text, std::string_view what) {
-  std::string result;
-  int32_t from = 1;
-  while (true) {
-    int32_t at = FindTextIgnoreCase(text, what, from);
-    if (at < 1) break;
-    result.append(text.substr(from - 1, at - from));
-    from = at + static_cast<int32_t>(what.size());
-  }
-  if (from - 1 < static_cast<int32_t>(text.size())) result.append(text.substr(from - 1));
-  return result;
-}
 
 }  // namespace
 
@@ -76,13 +63,14 @@ int32_t ApplyFetchHeaders(HttpComponent& component, std::string_view headers) {
 }
 
 std::string CollectResponseCookies(std::string_view responseHeaders) {
+  // Lines and the ";" behind a pair are found bytewise: a raw value can end
+  // in a byte that a GBK search would pair with the CR or ";" behind it.
   std::string collected;
-  for (const std::string& line : SplitText(responseHeaders, "\r\n")) {
-    int32_t nameEnd = line.size() > 1 ? FindText(line, ": ", 2) : -1;
-    if (nameEnd < 1 || std::string_view(line).substr(0, nameEnd - 1) != "Set-Cookie") continue;
-    std::string pair = ContainsText(line, ";") ? TextBetween(line, "Set-Cookie:", ";")
-                                               : RemoveAllIgnoreCase(line, "Set-Cookie:");
-    collected += TrimText(pair);
+  for (std::string_view line : http_text::Split(responseHeaders, "\r\n")) {
+    constexpr std::string_view kMarker = "Set-Cookie: ";
+    if (!line.starts_with(kMarker)) continue;
+    std::string_view value = line.substr(kMarker.size());
+    collected += http_text::TrimAsciiBlanks(value.substr(0, value.find(';')));
     collected += "; ";
   }
   if (collected.size() >= 2) collected.resize(collected.size() - 2);

@@ -71,8 +71,10 @@ void CompleteFetchHeaders(std::string& headers, std::string_view url, bool isPos
 // both trimmed); returns how many the component accepted.
 int32_t ApplyFetchHeaders(HttpComponent& component, std::string_view headers);
 
-// The name=value pairs of the Set-Cookie lines in a response header text,
-// joined by "; "; attributes are dropped.
+// The name=value pairs of the "Set-Cookie: " lines (letter case as written)
+// in a response header text, joined by "; "; attributes are dropped. Lines
+// and the ";" are found bytewise, and a pair keeps its bytes apart from the
+// spaces and tabs around it.
 std::string CollectResponseCookies(std::string_view responseHeaders);
 
 }  // namespace tarvik

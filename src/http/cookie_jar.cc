@@ -2,18 +2,18 @@
 
 #include "http/set_cookie_pairs.h"
 #include "http/text_search.h"
-#include "text/text.h"
 
 namespace tarvik {
 
-using http_text::Find;
 using http_text::kNone;
 
 namespace {
 
-// Offset of the "; " that starts entry |name|, or kNone.
+// Offset of the "; " that starts entry |name|, or kNone. Separators are
+// found bytewise throughout: a value may end in any byte, and a GBK search
+// would pair a last byte of 0x81..0xFE with the ";" behind it.
 size_t FindEntry(std::string_view jar, std::string_view name) {
-  return Find(jar, "; " + std::string(name) + "=");
+  return jar.find("; " + std::string(name) + "=");
 }
 
 }  // namespace
@@ -43,7 +43,7 @@ std::string CookieJar::Get(std::string_view name, bool withName) const {
   size_t entry = FindEntry(text_, name);
   if (entry == kNone) return {};
   size_t equals = entry + 2 + name.size();
-  size_t end = Find(text_, ";", equals);
+  size_t end = text_.find(';', equals);
   if (end == kNone) return {};
   size_t start = withName ? entry + 2 : equals + 1;
   return text_.substr(start, end - start);
@@ -51,7 +51,7 @@ std::string CookieJar::Get(std::string_view name, bool withName) const {
 
 bool CookieJar::Merge(std::string_view text) {
   bool changed = false;
-  for (const std::string& piece : SplitText(text, ";")) {
+  for (std::string_view piece : http_text::Split(text, ";")) {
     std::string part = http_text::TrimLeadingBlanks(piece);
     size_t equals = part.find('=');
     if (equals == std::string::npos) continue;
@@ -62,7 +62,7 @@ bool CookieJar::Merge(std::string_view text) {
       text_ += "; ";
     } else {
       size_t start = entry + 2;
-      size_t end = Find(text_, "; ", start + name.size() + 1);
+      size_t end = text_.find("; ", start + name.size() + 1);
       if (end == kNone) continue;
       text_.replace(start, end - start, part);
     }
@@ -73,12 +73,12 @@ bool CookieJar::Merge(std::string_view text) {
 
 bool CookieJar::Delete(std::string_view names) {
   bool changed = false;
-  for (const std::string& piece : SplitText(names, ";")) {
+  for (std::string_view piece : http_text::Split(names, ";")) {
     std::string part = http_text::TrimLeadingBlanks(piece);
     std::string name = part.substr(0, part.find('='));
     size_t entry = FindEntry(text_, name);
     if (entry == kNone) continue;
-    size_t end = Find(text_, "; ", entry + 2 + name.size() + 1);
+    size_t end = text_.find("; ", entry + 2 + name.size() + 1);
     if (end == kNone) continue;
     text_.erase(entry, end - entry);
     changed = true;
@@ -104,7 +104,7 @@ bool CookieJar::MergeResponse(std::string_view headers, bool ignoreEmpty) {
     }
     bool emptyValue = equals + 2 == pair.size();
     if (ignoreEmpty && (emptyValue || deletion)) continue;
-    size_t end = Find(text_, "; ", entry + 2 + name.size() + 1);
+    size_t end = text_.find("; ", entry + 2 + name.size() + 1);
     if (end == kNone) continue;
     if (deletion) {
       // From the space before the name through the closing ";", so the

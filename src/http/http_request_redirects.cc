@@ -3,7 +3,6 @@
 #include "http/http_request.h"
 #include "http/text_search.h"
 #include "http/url_parts.h"
-#include "text/text.h"
 
 namespace tarvik {
 
@@ -30,22 +29,18 @@ void HttpRequest::FollowRedirect(int32_t ignoreEmpty) {
 }
 
 std::string HttpRequest::GetRedirectLocation(int32_t absolute) const {
+  // Lines are cut bytewise: a raw UTF-8 location can end in a byte that a GBK
+  // search would pair with the CR behind it. Only a header named Location
+  // counts, never a match inside Content-Location.
   std::string headers = GetAllResponseHeaders();
-  if (headers.empty()) return {};
-  // Only a header named Location counts: a match inside Content-Location
-  // would send the object after a resource that is no redirect at all.
-  size_t marker = http_text::FindNoCase(headers, "Location:");
-  while (marker != http_text::kNone && marker != 0 &&
-         (marker < 2 || std::string_view(headers).substr(marker - 2, 2) != "\r\n")) {
-    marker = http_text::FindNoCase(headers, "Location:", marker + 1);
+  for (std::string_view line : http_text::Split(headers, "\r\n")) {
+    std::optional<std::string_view> value = http_text::HeaderValue(line, "Location");
+    if (!value) continue;
+    std::string location(*value);
+    if (!location.empty() && absolute == 1) location = AbsoluteLocation(url_, location);
+    return location;
   }
-  if (marker == http_text::kNone) return {};
-  size_t lineEnd = http_text::Find(headers, "\r\n", marker + 9);
-  if (lineEnd == http_text::kNone) return {};
-  std::string location =
-      TrimText(std::string_view(headers).substr(marker + 9, lineEnd - marker - 9));
-  if (!location.empty() && absolute == 1) location = AbsoluteLocation(url_, location);
-  return location;
+  return {};
 }
 
 }  // namespace tarvik

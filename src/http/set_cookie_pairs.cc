@@ -1,30 +1,36 @@
 #include "http/set_cookie_pairs.h"
 
 #include "http/text_search.h"
+#include "text/text.h"
 
 namespace tarvik {
 
-using http_text::Find;
-using http_text::FindNoCase;
-using http_text::kNone;
-
 namespace {
-constexpr std::string_view kMarker = "Set-Cookie:";
+
+constexpr std::string_view kName = "Set-Cookie";
+
+// The values of the Set-Cookie lines of |headers|, in order. Lines, and the
+// ";" behind a pair, are found bytewise, so a value's last byte never pulls
+// the next line or the attributes into the pair.
+std::vector<std::string_view> SetCookieValues(std::string_view headers) {
+  std::vector<std::string_view> values;
+  for (std::string_view line : http_text::Split(headers, "\r\n")) {
+    if (auto value = http_text::HeaderValue(line, kName)) values.push_back(*value);
+  }
+  return values;
 }
+
+// The pair part of a Set-Cookie value: up to its first ";".
+std::string_view PairPart(std::string_view value) { return value.substr(0, value.find(';')); }
+
+}  // namespace
 
 std::vector<std::string> SetCookiePairs(std::string_view headers) {
   std::vector<std::string> pairs;
-  size_t marker = FindNoCase(headers, kMarker);
-  while (marker != kNone) {
-    size_t start = marker + kMarker.size();
-    size_t semicolon = Find(headers, ";", start);
-    size_t lineEnd = Find(headers, "\r\n", start);
-    size_t end = std::min(semicolon, lineEnd);
-    if (end == kNone) end = headers.size();
-    std::string pair = http_text::TrimLeadingBlanks(headers.substr(start, end - start));
+  for (std::string_view value : SetCookieValues(headers)) {
+    std::string pair = http_text::TrimLeadingBlanks(PairPart(value));
     pair += ';';
     pairs.push_back(std::move(pair));
-    marker = FindNoCase(headers, kMarker, end);
   }
   return pairs;
 }
@@ -46,17 +52,12 @@ std::string ResponseCookies(std::string_view headers) {
 
 std::string ResponseCookie(std::string_view headers, std::string_view name) {
   if (name.empty()) return {};
-  std::string marker = "Set-Cookie: " + std::string(name) + "=";
-  size_t at = FindNoCase(headers, marker);
-  if (at == kNone) {
-    marker = "Set-Cookie:" + std::string(name) + "=";
-    at = FindNoCase(headers, marker);
-    if (at == kNone) return {};
+  std::string prefix = std::string(name) + "=";
+  for (std::string_view value : SetCookieValues(headers)) {
+    std::string_view pair = PairPart(value);
+    if (StartsWithIgnoreCase(pair, prefix)) return std::string(pair.substr(prefix.size()));
   }
-  size_t start = at + marker.size();
-  size_t end = std::min(Find(headers, ";", start), Find(headers, "\r\n", start));
-  if (end == kNone) end = headers.size();
-  return std::string(headers.substr(start, end - start));
+  return {};
 }
 
 }  // namespace tarvik

@@ -10,8 +10,9 @@
 
 namespace tarvik {
 
-// The pairs of every Set-Cookie header (marker found ignoring letter case),
-// in order, each ending in ";". A header without ";" gives its whole value,
+// The pairs of every Set-Cookie header line (name matched ignoring letter
+// case), in order, each ending in ";". Lines and the ";" are found bytewise
+// and the pair keeps its bytes; a header without ";" gives its whole value,
 // so a pair never reaches into the next header line.
 std::vector<std::string> SetCookiePairs(std::string_view headers);
 

@@ -1,5 +1,8 @@
 #include "http/url_parts.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "text/text.h"
 
 namespace tarvik {
@@ -20,30 +23,58 @@ size_t HostStart(std::string_view url, std::string* scheme) {
   return 0;
 }
 
+// The authority of |url| that starts at |hostStart|: user info, host and
+// port, up to the first "/", "?" or "#".
+struct Authority {
+  std::string_view userInfo;             // with its "@"; empty when there is none
+  std::string_view host;                 // an IPv6 address keeps its brackets
+  std::optional<std::string_view> port;  // the text behind the port's ":"
+  size_t end = 0;                        // offset in |url| just behind the authority
+};
+
+Authority SplitAuthority(std::string_view url, size_t hostStart) {
+  Authority authority;
+  authority.end = std::min(url.find_first_of("/?#", hostStart), url.size());
+  std::string_view rest = url.substr(hostStart, authority.end - hostStart);
+  // The last "@" ends the user info, which may hold ":" of its own.
+  size_t at = rest.rfind('@');
+  if (at != std::string_view::npos) {
+    authority.userInfo = rest.substr(0, at + 1);
+    rest.remove_prefix(at + 1);
+  }
+  size_t colon = std::string_view::npos;
+  if (rest.starts_with('[')) {
+    // The colons of an IPv6 address are inside its brackets.
+    size_t close = rest.find(']');
+    if (close != std::string_view::npos && close + 1 < rest.size() && rest[close + 1] == ':') {
+      colon = close + 1;
+    }
+  } else {
+    colon = rest.find(':');
+  }
+  authority.host = rest.substr(0, colon);
+  if (colon != std::string_view::npos) authority.port = rest.substr(colon + 1);
+  return authority;
+}
+
+int32_t DefaultPort(std::string_view scheme) { return scheme == "https://" ? 443 : 80; }
+
 }  // namespace
 
 bool SplitUrl(std::string_view url, UrlParts& parts) {
   if (url.empty()) return false;
   std::string scheme;
-  size_t hostStart = HostStart(url, &scheme);
-  std::string copy(url);
-  size_t slash = copy.find('/', hostStart);
-  if (slash == std::string::npos) {
-    copy += '/';
-    slash = copy.size() - 1;
-  }
+  Authority authority = SplitAuthority(url, HostStart(url, &scheme));
   parts.scheme = scheme;
-  parts.path = copy.substr(slash);
-  // The port's colon is looked for inside the host only, never in the scheme.
-  size_t colon = copy.find(':', hostStart);
-  if (colon == std::string::npos || colon > slash) {
-    parts.port = scheme == "https://" ? 443 : 80;
-    parts.host = copy.substr(hostStart, slash - hostStart);
-  } else {
-    int32_t port = ToInt(std::string_view(copy).substr(colon + 1, slash - colon - 1));
+  parts.host = std::string(authority.host);
+  if (authority.port) {
+    int32_t port = ToInt(*authority.port);
     parts.port = port <= 10 ? 80 : port;
-    parts.host = copy.substr(hostStart, colon - hostStart);
+  } else {
+    parts.port = DefaultPort(scheme);
   }
+  std::string_view rest = url.substr(authority.end);
+  parts.path = rest.starts_with('/') ? std::string(rest) : "/" + std::string(rest);
   return true;
 }
 
@@ -63,9 +94,13 @@ std::string AbsoluteLocation(std::string_view url, std::string_view location) {
     return scheme + std::string(location.substr(2));
   }
   if (location.starts_with("/")) {
-    UrlParts parts;
-    if (!SplitUrl(url, parts)) return std::string(location);
-    return parts.scheme + parts.host + ":" + ToDecimal(parts.port) + std::string(location);
+    if (url.empty()) return std::string(location);
+    std::string scheme;
+    Authority authority = SplitAuthority(url, HostStart(url, &scheme));
+    std::string port = authority.port && !authority.port->empty() ? std::string(*authority.port)
+                                                                  : ToDecimal(DefaultPort(scheme));
+    return scheme + std::string(authority.userInfo) + std::string(authority.host) + ":" + port +
+           std::string(location);
   }
   if (StartsWithIgnoreCase(location, "http://") || StartsWithIgnoreCase(location, "https://")) {
     return std::string(location);

@@ -128,10 +128,20 @@ TEST(FetchUrlTest, BodiesGoOutAsGiven) {
 }
 
 TEST(FetchUrlTest, ResponseCookiesAndMerging) {
-  EXPECT_EQ(CollectResponseCookies("Set-Cookie: a=1; path=/\r\nSet-Cookie: b=2\r\n"), "a=1; b=2");
-  EXPECT_EQ(CollectResponseCookies("set-cookie: a=1; path=/\r\n"), "");
-  EXPECT_EQ(CollectResponseCookies("Content-Type: text/html\r\n"), "");
-  EXPECT_EQ(CollectResponseCookies(""), "");
+  struct Case {
+    std::string headers, collected;
+  } cases[] = {
+      {"Set-Cookie: a=1; path=/\r\nSet-Cookie: b=2\r\n", "a=1; b=2"},
+      {"set-cookie: a=1; path=/\r\n", ""},
+      {"Content-Type: text/html\r\n", ""},
+      {"", ""},
+      // A value's last byte of 0x81..0xFE used to take the next line or the
+      // attributes with it.
+      {"Set-Cookie: name=\xE5\xBC\xA0\r\nSet-Cookie: sid=42\r\n", "name=\xE5\xBC\xA0; sid=42"},
+      {"Set-Cookie: a=\x81; path=/\r\nSet-Cookie: b=2\r\n", "a=\x81; b=2"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CollectResponseCookies(c.headers), c.collected) << c.headers;
 
   RawHttpServer server([](const std::string&) {
     return RawReply{RawResponse("200 OK", "Set-Cookie: b=3; path=/\r\n", "x")};

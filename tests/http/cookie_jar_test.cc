@@ -55,6 +55,31 @@ TEST(CookieJarTest, MergeDeleteAndGet) {
   EXPECT_EQ(names.Get("", false), "");
 }
 
+// A value ending in 0x81..0xFE used to hide the "; " behind it, so a later
+// merge appended a second entry of the same name.
+TEST(CookieJarTest, MergeIsIdempotentWhateverTheLastByteOfAValue) {
+  struct Case {
+    std::string first, name, value, second, after;
+  } cases[] = {
+      {"name=\xE5\xBC\xA0; sid=1", "name", "\xE5\xBC\xA0", "sid=2", "; name=\xE5\xBC\xA0; sid=2; "},
+      {"a=\x81; b=1", "a", "\x81", "b=2; a=3", "; a=3; b=2; "},
+      {"a=\xD5\xC5; b=\xFE", "b", "\xFE", "b=2", "; a=\xD5\xC5; b=2; "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    CookieJar jar;
+    ASSERT_TRUE(jar.Merge(c.first));
+    std::string once = jar.Text();
+    jar.Merge(c.first);
+    EXPECT_EQ(jar.Text(), once);
+    EXPECT_EQ(jar.Get(c.name, false), c.value);
+    jar.Merge(c.second);
+    EXPECT_EQ(jar.Text(), c.after);
+    EXPECT_TRUE(jar.Delete(c.name));
+    EXPECT_EQ(jar.Get(c.name, false), "");
+  }
+}
+
 TEST(CookieJarTest, MergeResponseTakesSetCookieHeaders) {
   struct Case {
     const char* name;
@@ -82,6 +107,17 @@ TEST(CookieJarTest, MergeResponseTakesSetCookieHeaders) {
        "Set-Cookie: b=2\r\nX-Other: x\r\nSet-Cookie: c=3; path=/\r\n", false, "; b=2; c=3; ", true},
       {"last header without semicolon", "", "Set-Cookie: b=2", false, "; b=2; ", true},
       {"pair without =", "", "Set-Cookie: flag; path=/\r\n", false, "; ", false},
+      {"a marker inside another name is no Set-Cookie", "", "X-Set-Cookie: a=1\r\n", false, "; ",
+       false},
+      // A value's last byte of 0x81..0xFE used to take the CR LF or ";" behind it.
+      {"raw UTF-8 value", "", "Set-Cookie: name=\xE5\xBC\xA0\r\nSet-Cookie: sid=42\r\n", false,
+       "; name=\xE5\xBC\xA0; sid=42; ", true},
+      {"lead byte before the attributes", "", "Set-Cookie: a=\x81; path=/\r\nSet-Cookie: b=2\r\n",
+       false, "; a=\x81; b=2; ", true},
+      {"replacing a value ending in a lead byte", "a=\x81; b=2", "Set-Cookie: a=3\r\n", false,
+       "; a=3; b=2; ", true},
+      {"deleting a value ending in a lead byte", "a=\x81; b=2", "Set-Cookie: a=deleted\r\n", false,
+       "; b=2; ", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -102,6 +138,15 @@ TEST(SetCookiePairsTest, ResponseCookieReaders) {
   EXPECT_EQ(ResponseCookie(headers, "zz"), "");
   EXPECT_EQ(ResponseCookies(""), "");
   EXPECT_EQ(ResponseCookies("Content-Length: 3\r\n"), "");
+
+  // Raw values keep their bytes and end with their line or at their ";".
+  std::string raw =
+      "Set-Cookie: name=\xE5\xBC\xA0\r\nSet-Cookie: sid=42\r\nSet-Cookie: t=\x81; path=/\r\n";
+  EXPECT_EQ(SetCookiePairs(raw),
+            (std::vector<std::string>{"name=\xE5\xBC\xA0;", "sid=42;", "t=\x81;"}));
+  EXPECT_EQ(ResponseCookie(raw, "name"), "\xE5\xBC\xA0");
+  EXPECT_EQ(ResponseCookie(raw, "sid"), "42");
+  EXPECT_EQ(ResponseCookie(raw, "t"), "\x81");
 }
 
 }  // namespace

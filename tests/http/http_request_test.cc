@@ -210,6 +210,39 @@ TEST_F(HttpRequestTest, RelativeAndCapitalSchemeLocations) {
   EXPECT_EQ(request.Url(), "HTTP://127.0.0.1:" + std::to_string(server_.Port()) + "/end");
 }
 
+// A Location value sent as raw bytes ending in 0x81..0xFE used to take the
+// CR LF and the next header line with it.
+TEST_F(HttpRequestTest, LocationEndsWithItsLineWhateverItsLastByte) {
+  const std::string locations[] = {
+      "/\xE5\xBC\xA0",     // 张 in UTF-8: its last byte A0 looks like a GBK lead byte
+      "/a\x81",            // a lone lead byte
+      "/\xD5\xC5/x.html",  // 张 in GBK
+  };
+  std::string location;  // the one the server sends; set before each request
+  std::mutex mutex;
+  test::RawHttpServer server([&](const std::string&) {
+    std::lock_guard lock(mutex);
+    return test::RawReply{test::RawResponse(
+        "302 Found", "Location: " + location + "\r\nX-After: 1\r\nSet-Cookie: s=1\r\n", "")};
+  });
+  for (const std::string& sent : locations) {
+    SCOPED_TRACE(sent);
+    {
+      std::lock_guard lock(mutex);
+      location = sent;
+    }
+    HttpRequest request;
+    request.SetFollowRedirects(0);
+    request.Open(server.Url("/start"));
+    request.Send();
+    ASSERT_EQ(request.GetStatus(), 302);
+    EXPECT_EQ(request.GetRedirectLocation(), sent);
+    EXPECT_EQ(request.GetRedirectLocation(1),
+              "http://127.0.0.1:" + std::to_string(server.Port()) + sent);
+    EXPECT_EQ(request.GetResponseCookies(), "s=1");
+  }
+}
+
 TEST_F(HttpRequestTest, SystemModeSharesCookiesBetweenObjects) {
   ClearSystemCookies();
   {

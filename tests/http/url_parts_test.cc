@@ -19,6 +19,12 @@ TEST(UrlPartsTest, SplitUrl) {
       {"host.com/p", "http://", "host.com", 80, "/p"},
       {"http://t.cn/x", "http://", "t.cn", 80, "/x"},  // short host: no scheme colon taken
       {"http://a/b:c", "http://", "a", 80, "/b:c"},    // a colon behind the slash is no port
+      // User info and IPv6 brackets used to be taken for the host and port.
+      {"http://user:pw@host:8080/p", "http://", "host", 8080, "/p"},
+      {"http://a@b@host/p", "http://", "host", 80, "/p"},
+      {"http://[::1]:8080/a/", "http://", "[::1]", 8080, "/a/"},
+      {"https://[fe80::1]/", "https://", "[fe80::1]", 443, "/"},
+      {"http://h?q=a@evil/p", "http://", "h", 80, "/?q=a@evil/p"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
@@ -46,6 +52,13 @@ TEST(UrlPartsTest, AbsoluteLocationAndSchemeCompletion) {
       {"http://h/x", "HTTP://other/y", "HTTP://other/y"},
       {"https://h/x", "//cdn/y", "https://cdn/y"},
       {"http://h", "rel", "http://h/rel"},
+      // User info and IPv6 hosts used to lose their host or port.
+      {"http://user:pw@host/", "/x", "http://user:pw@host:80/x"},
+      {"http://user:pw@host:8080/", "/x", "http://user:pw@host:8080/x"},
+      {"http://[::1]:8080/a/", "/x", "http://[::1]:8080/x"},
+      {"https://[::1]/a/", "/x", "https://[::1]:443/x"},
+      {"http://h:5/a", "/x", "http://h:5/x"},
+      {"http://h?next=/a@b", "/x", "http://h:80/x"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(AbsoluteLocation(c.url, c.location), c.absolute) << c.url << " + " << c.location;
