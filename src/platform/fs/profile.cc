@@ -81,6 +81,18 @@ bool HoldsLineBreak(std::string_view text) {
   return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
+// True when the lines a write adds for |section| and |key| parse back as
+// those names; a name that does not ("[a]b]", " key", ";key") would be
+// written anew by every write and never found by a read.
+bool ReadsBack(std::string_view section, std::string_view key) {
+  std::string header = "[" + std::string(section) + "]";
+  Line sectionLine = ParseLine(header);
+  std::string keyText = std::string(key) + "=";
+  Line keyLine = ParseLine(keyText);
+  return sectionLine.kind == Line::kSection && sectionLine.name == section &&
+         keyLine.kind == Line::kKey && keyLine.name == key;
+}
+
 }  // namespace
 
 std::string ReadProfileString(std::string_view section, std::string_view key,
@@ -139,6 +151,7 @@ int32_t WriteProfileString(std::string_view section, std::string_view key, std::
                            std::string_view gbkPath) {
   if (HoldsLineBreak(section) || HoldsLineBreak(key) || HoldsLineBreak(value)) return 0;
   if (TrimBlanks(key).empty() || key.find('=') != std::string_view::npos) return 0;
+  if (!ReadsBack(section, key)) return 0;
 
   std::string old;
   if (PathExists(gbkPath)) {

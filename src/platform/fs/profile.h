@@ -33,7 +33,10 @@ std::string ReadProfileString(std::string_view section, std::string_view key,
 // stays as it was. Returns 1 on success; 0, leaving the file as it was, when
 // the folder is missing, the file cannot be read or written or is larger than
 // kMaxProfileFileBytes, or a name or the value holds CR or LF (which would
-// break the file's lines), or the key is empty or holds "=".
+// break the file's lines), or the key is empty or holds "=", or a name would
+// not read back as written: a key starting with ";" or "[", a section
+// holding "]" (other than as the second byte of a double-byte character) or
+// ending in a lone lead byte, or either with spaces or tabs at an end.
 int32_t WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
                            std::string_view gbkPath);
 

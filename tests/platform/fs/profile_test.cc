@@ -80,6 +80,44 @@ TEST_F(ProfileTest, WritesThatWouldBreakTheFileAreRefused) {
   EXPECT_EQ(Contents(), "[s]\r\nk=v\r\n");
 }
 
+// These names used to be written with success while a read gave the default
+// and every rewrite added another line.
+TEST_F(ProfileTest, WritesRoundTripOrAreRefused) {
+  struct Case {
+    std::string section, key;
+    bool written;
+  } cases[] = {
+      {"s", ";k", false},  // a comment line
+      {"s", "[k", false},  // a section line
+      {"s", " k", false},
+      {"s", "k\t", false},
+      {" s", "k", false},
+      {"s ", "k", false},
+      {"a]b", "k", false},    // the first "]" ends the section
+      {"a\x81", "k", false},  // the lead byte takes the "]"
+      {"s", "k;x[y]", true},
+      {"[s", "k", true},
+      {"", "k", true},
+      {"a\x81]b", "k", true},
+      {"s", "\xD5\xC5 \xD5\xC5", true},
+  };
+  const std::string before = "[s]\r\nk=v\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE("[" + c.section + "] " + c.key);
+    Put(before);
+    ASSERT_EQ(WriteProfileString(c.section, c.key, "1", path_), c.written ? 1 : 0);
+    if (!c.written) {
+      EXPECT_EQ(Contents(), before);
+      continue;
+    }
+    EXPECT_EQ(Read(c.section.c_str(), c.key.c_str()), "1");
+    std::string once = Contents();
+    ASSERT_EQ(WriteProfileString(c.section, c.key, "2", path_), 1);
+    EXPECT_EQ(Read(c.section.c_str(), c.key.c_str()), "2");
+    EXPECT_EQ(Contents().size(), once.size());  // replaced in place, no second line
+  }
+}
+
 // A section name whose double-byte character ends in 0x5D ("]") is read whole.
 TEST_F(ProfileTest, BracketAsSecondByteIsPartOfTheName) {
   const std::string section =
