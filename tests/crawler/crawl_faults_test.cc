@@ -86,7 +86,9 @@ TEST_F(CrawlFaultsTest, EndlessPictureStopsAtTheCapWithoutHoldingIt) {
 
   CrawlToEnd();
 
+#ifndef __SANITIZE_ADDRESS__  // AddressSanitizer keeps freed memory in quarantine
   EXPECT_LT(PeakRssKb() - peakBefore, 48 * 1024) << "the body was held in memory";
+#endif
   EXPECT_EQ(Globals().counters.failedImageCount.load(), 1);
   EXPECT_EQ(Globals().counters.downloadedCount.load(), 1);
   EXPECT_EQ(FilesOnDisk(), 1);
