@@ -82,7 +82,7 @@ TEST_F(CrawlFaultsTest, EndlessPictureStopsAtTheCapWithoutHoldingIt) {
   const int gallery = site_->Galleries()[0].number;
   site_->SetFaults({{gallery, 1, PictureFaultKind::kEndless}});
   Globals().limits.picture.maxBodyBytes = int64_t{96} << 20;
-  int64_t peakBefore = PeakRssKb();
+  [[maybe_unused]] int64_t peakBefore = PeakRssKb();
 
   CrawlToEnd();
 
