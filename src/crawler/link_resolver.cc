@@ -67,6 +67,8 @@ std::string RemoveDotSegments(std::string_view path) {
 }  // namespace
 
 std::string ResolveLink(std::string_view pageUrl, std::string_view link) {
+  // A page address holding control bytes would carry them into the result.
+  if (HasControlByte(pageUrl)) return {};
   std::string trimmed = TrimText(link);
   if (trimmed.empty() || HasControlByte(trimmed)) return {};
   if (HttpSchemeLength(trimmed) > 0) return trimmed;

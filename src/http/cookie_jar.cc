@@ -30,11 +30,11 @@ void CookieJar::Replace(std::string_view text) {
   }
   std::string jar(text);
   if (!jar.starts_with("; ")) jar.insert(0, "; ");
-  if (!jar.ends_with("; ")) {
-    char last = jar.back();
-    if (last != ';') jar += ';';
-    if (last != ' ') jar += ' ';
-  }
+  // The jar ends in "; ": spaces before the end belong to no value ("a=1 "
+  // made "; a=1 ;", which no later Merge could update).
+  while (jar.ends_with(' ')) jar.pop_back();
+  if (!jar.ends_with(';')) jar += ';';
+  jar += ' ';
   text_ = std::move(jar);
 }
 

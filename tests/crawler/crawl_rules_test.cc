@@ -48,6 +48,8 @@ TEST(CrawlRulesTest, LinksResolveAgainstTheirPage) {
       {"http://www.example.com/x/", "//h:8080/p", "http://h:8080/p"},
       {"ftp://www.example.com/x/", "7.html", ""},
       {"t://www.example.com/x/", "//evil/p", ""},
+      // A page address with control bytes would carry them into the result.
+      {"http://www.example.com/list\t/", "a.html", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(ResolveLink(c.page, c.link), c.expected) << c.link;
 }

@@ -22,6 +22,9 @@ TEST(CookieJarTest, ReplaceCompletesTheJarForm) {
       {"a=1;", "; a=1; "},
       {"; a=1; ", "; a=1; "},
       {"a=1; b=2", "; a=1; b=2; "},
+      // A trailing space used to give "; a=1 ;", which no Merge could update.
+      {"a=1 ", "; a=1; "},
+      {"a=1;  ", "; a=1; "},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(JarWith(c.given).Text(), c.jar) << c.given;
@@ -29,6 +32,9 @@ TEST(CookieJarTest, ReplaceCompletesTheJarForm) {
   CookieJar merged;
   merged.Merge("a=1");
   EXPECT_EQ(merged.Text(), JarWith("a=1").Text());
+  CookieJar spaced = JarWith("a=1 ");
+  spaced.Merge("a=2");
+  EXPECT_EQ(spaced.Text(), "; a=2; ");
   EXPECT_EQ(JarWith("a=1; b=2").Joined(), "a=1; b=2");
   EXPECT_EQ(CookieJar().Joined(), "");
   EXPECT_EQ(CookieJar().Length(), 2);
