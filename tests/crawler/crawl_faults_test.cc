@@ -86,7 +86,8 @@ TEST_F(CrawlFaultsTest, EndlessPictureStopsAtTheCapWithoutHoldingIt) {
 
   CrawlToEnd();
 
-#ifndef __SANITIZE_ADDRESS__  // AddressSanitizer keeps freed memory in quarantine
+// The sanitizers keep freed memory (quarantine) and shadow every byte.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   EXPECT_LT(PeakRssKb() - peakBefore, 48 * 1024) << "the body was held in memory";
 #endif
   EXPECT_EQ(Globals().counters.failedImageCount.load(), 1);
