@@ -201,12 +201,14 @@ void ThreadPool::TearDown(const std::shared_ptr<Run>& run) {
   accepting_ = 0;
   threadCount_ = 0;
   ResetCounters();
+  // Before the state says Stopped: the owner of the signal may destroy it as
+  // soon as it sees the pool Stopped.
+  if (run->idleSignal != nullptr) run->idleSignal->Set();
   state_.exchange(static_cast<int32_t>(PoolState::Stopped));
   // From here on only the Run is touched: the pool object may already be
   // created again, or destroyed.
   run->started.Set();  // wakes a waiting Stop
   run->ended.Set();
-  if (run->idleSignal != nullptr) run->idleSignal->Set();
 }
 
 std::shared_ptr<ThreadPool::Run> ThreadPool::RunningRun() {

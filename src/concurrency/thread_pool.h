@@ -109,9 +109,10 @@ class ThreadPool {
   int32_t SignalTaskDone();
 
   // Raises |signal| (nullptr: none) whenever a task ends and leaves the pool
-  // idle, and when the pool has been torn down, so one thread can wait for
-  // several pools at once. Takes effect at the next Create; |signal| must
-  // outlive every run of the pool that uses it.
+  // idle, and as the pool is torn down, so one thread can wait for several
+  // pools at once. The last raise comes before State() reads Stopped, so the
+  // signal may be destroyed once every pool using it reads Stopped. Takes
+  // effect at the next Create.
   void SetIdleSignal(Event* signal) { idleSignal_.store(signal); }
 
   // Snapshots, valid in every state.
