@@ -1,0 +1,223 @@
+#include "ledger/ledger.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/encoding/encoding.h"
+
+namespace tarvik {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class LedgerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tarvik-ledger-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    sandbox_ = pattern;
+    root_ = Utf8ToGbk(sandbox_.string()) + "\\" + Utf8ToGbk("爬虫图片");
+  }
+  void TearDown() override { fs::remove_all(sandbox_); }
+
+  fs::path DbFile() const { return sandbox_ / "爬虫图片" / Ledger::kFileName; }
+
+  fs::path sandbox_;
+  std::string root_;
+};
+
+TEST_F(LedgerTest, EveryGalleryGetsItsOwnFolderForEver) {
+  const std::string cat = Utf8ToGbk("性感美女");
+  struct Case {
+    const char* url;
+    std::string title;
+    std::string folder;
+  };
+  // In claim order; titles arrive already made safe.
+  const std::vector<Case> cases = {
+      {"http://h/xinggan/1001.html", "same", cat + "\\same"},
+      {"http://h/xinggan/1002.html", "same", cat + "\\same (1002)"},
+      {"http://h/xinggan/1003.html", "same", cat + "\\same (1003)"},
+      // Taken only in case: a case-insensitive file system would merge them.
+      {"http://h/xinggan/1004.html", "SAME", cat + "\\SAME (1004)"},
+      // Its numbered name is taken as well: a counter follows.
+      {"http://h/xinggan/1002.htm", "same", cat + "\\same (1002-2)"},
+      // No number in the address: a counter alone.
+      {"http://h/xinggan/gallery.html", "same", cat + "\\same (2)"},
+      {"http://h/xinggan/1005.html", "_", cat + "\\_"},
+      {"http://h/xinggan/1006.html", "_", cat + "\\_ (1006)"},
+  };
+  {
+    Ledger ledger;
+    ASSERT_EQ(ledger.Open(root_, LedgerAccess::kCrawl).status, LedgerStatus::kOpen);
+    for (const Case& c : cases) {
+      EXPECT_EQ(ledger.Claim(c.url, cat, c.title, 9).folder, c.folder) << c.url;
+    }
+    // Seen again in the same crawl: the same folder, the count brought up to date.
+    EXPECT_EQ(ledger.Claim(cases[1].url, cat, "renamed", 12).folder, cases[1].folder);
+    EXPECT_EQ(ledger.Find(cases[1].url)->announced, 12);
+    // Another category may use the bare title.
+    EXPECT_EQ(ledger.Claim("http://h/qipao/2001.html", "q", "same", 3).folder, "q\\same");
+  }
+  // Another run, claiming in the opposite order, gets the same folders.
+  Ledger ledger;
+  ASSERT_EQ(ledger.Open(root_, LedgerAccess::kCrawl).status, LedgerStatus::kOpen);
+  for (auto c = cases.rbegin(); c != cases.rend(); ++c) {
+    EXPECT_EQ(ledger.Claim(c->url, cat, c->title, 9).folder, c->folder) << c->url;
+  }
+  EXPECT_EQ(ledger.Galleries().size(), cases.size() + 1);
+  EXPECT_FALSE(ledger.Find("http://h/never.html").has_value());
+}
+
+TEST_F(LedgerTest, FailuresStayUntilThePictureIsSaved) {
+  {
+    Ledger ledger;
+    ASSERT_EQ(ledger.Open(root_, LedgerAccess::kCrawl).status, LedgerStatus::kOpen);
+    ledger.BeginRun();
+    ledger.Claim("http://h/a/1.html", "", "a", 5);
+    ledger.RecordFailure("http://h/a/1.html", 2, "HTTP 404", 1);
+    ledger.RecordFailure("http://h/a/1.html", 4, "timed out", 3);
+    ledger.RecordFailure("http://h/a/1.html", 4, "HTTP 503", 3);  // replaces the first
+    ledger.ClearFailure("http://h/a/1.html", 5);                  // never failed: nothing
+    ledger.EndRun({.galleries = 1, .images = 5, .saved = 3, .failed = 2});
+  }
+  Ledger ledger;
+  ASSERT_EQ(ledger.Open(root_, LedgerAccess::kCrawl).status, LedgerStatus::kOpen);
+  std::vector<LedgerFailure> failures = ledger.Failures();
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_EQ(failures[0].number, 2);
+  EXPECT_EQ(failures[0].reason, "HTTP 404");
+  EXPECT_EQ(failures[1].reason, "HTTP 503");
+  EXPECT_EQ(failures[1].attempts, 3);
+  ledger.ClearFailure("http://h/a/1.html", 2);
+  ASSERT_EQ(ledger.Failures().size(), 1u);
+  EXPECT_EQ(ledger.WriteError(), "");
+}
+
+TEST_F(LedgerTest, ManyThreadsClaimWithoutSharingAFolder) {
+  Ledger ledger;
+  ASSERT_EQ(ledger.Open(root_, LedgerAccess::kCrawl).status, LedgerStatus::kOpen);
+  std::vector<std::thread> threads;
+  std::vector<std::string> folders(200);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = t; i < 200; i += 4) {
+        std::string url = "http://h/x/" + std::to_string(1000 + i) + ".html";
+        folders[i] = ledger.Claim(url, "", "same", 1).folder;
+        ledger.RecordFailure(url, 1, "x", 1);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  std::sort(folders.begin(), folders.end());
+  EXPECT_EQ(std::adjacent_find(folders.begin(), folders.end()), folders.end());
+  EXPECT_EQ(ledger.Failures().size(), 200u);
+}
+
+TEST_F(LedgerTest, AKilledCrawlLeavesALedgerTheNextOneTrusts) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Ledger ledger;
+    if (ledger.Open(root_, LedgerAccess::kCrawl).status != LedgerStatus::kOpen) _exit(1);
+    for (int i = 0; i < 50; ++i) {
+      ledger.Claim("http://h/x/" + std::to_string(1000 + i) + ".html", "", "same", 4);
+    }
+    ledger.RecordFailure("http://h/x/1000.html", 1, "gathered, not yet committed", 1);
+    kill(getpid(), SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+
+  // The lock went with the process; every claim it returned was committed.
+  Ledger ledger;
+  ASSERT_EQ(ledger.Open(root_, LedgerAccess::kCrawl).status, LedgerStatus::kOpen);
+  EXPECT_EQ(ledger.Galleries().size(), 50u);
+  EXPECT_EQ(ledger.Claim("http://h/x/1007.html", "", "same", 4).folder, "same (1007)");
+  EXPECT_EQ(ledger.Claim("http://h/x/new.html", "", "same", 4).folder, "same (2)");
+}
+
+TEST_F(LedgerTest, ASecondCrawlIntoTheSameFolderIsRefusedButReadersAreNot) {
+  Ledger first;
+  ASSERT_EQ(first.Open(root_, LedgerAccess::kCrawl).status, LedgerStatus::kOpen);
+  first.Claim("http://h/x/1.html", "", "one", 1);
+
+  Ledger second;
+  LedgerOpenResult refused = second.Open(root_, LedgerAccess::kCrawl);
+  EXPECT_EQ(refused.status, LedgerStatus::kInUse);
+  EXPECT_NE(refused.message.find("another crawl"), std::string::npos);
+
+  Ledger reader;
+  ASSERT_EQ(reader.Open(root_, LedgerAccess::kRead).status, LedgerStatus::kOpen);
+  EXPECT_EQ(reader.Galleries().size(), 1u);
+
+  first.Close();
+  EXPECT_EQ(second.Open(root_, LedgerAccess::kCrawl).status, LedgerStatus::kOpen);
+}
+
+TEST_F(LedgerTest, ALedgerItCannotTrustIsLeftExactlyAsItWas) {
+  Ledger reader;
+  EXPECT_EQ(reader.Open(root_, LedgerAccess::kRead).status, LedgerStatus::kMissing);
+  EXPECT_FALSE(fs::exists(DbFile()));  // reading never creates one
+
+  fs::create_directories(DbFile().parent_path());
+  struct Case {
+    const char* what;
+    std::string bytes;
+    LedgerStatus status;
+  };
+  // A ledger a newer program wrote: a real database with a higher version.
+  {
+    Ledger ledger;
+    ASSERT_EQ(ledger.Open(root_, LedgerAccess::kCrawl).status, LedgerStatus::kOpen);
+    ledger.Claim("http://h/x/1.html", "", "one", 1);
+  }
+  std::string bytes = ReadAll(DbFile());
+  std::string damaged = bytes;
+  for (size_t i = 100; i < damaged.size(); i += 7)
+    damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(DbFile().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version=99", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  std::string future = ReadAll(DbFile());
+
+  const std::vector<Case> cases = {
+      {"future", future, LedgerStatus::kFutureVersion},
+      {"text", std::string(5000, 'x'), LedgerStatus::kCorrupt},
+      {"damaged pages", damaged, LedgerStatus::kCorrupt},
+  };
+  for (const Case& c : cases) {
+    fs::remove(DbFile().string() + "-wal");
+    fs::remove(DbFile().string() + "-shm");
+    std::ofstream(DbFile(), std::ios::binary | std::ios::trunc) << c.bytes;
+    for (LedgerAccess access : {LedgerAccess::kCrawl, LedgerAccess::kRead}) {
+      Ledger ledger;
+      LedgerOpenResult result = ledger.Open(root_, access);
+      EXPECT_EQ(result.status, c.status) << c.what << ": " << result.message;
+      EXPECT_FALSE(result.message.empty()) << c.what;
+      EXPECT_FALSE(ledger.IsOpen()) << c.what;
+      EXPECT_EQ(ReadAll(DbFile()), c.bytes) << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarvik
