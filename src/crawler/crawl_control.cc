@@ -8,6 +8,7 @@
 
 #include "crawler/crawl_globals.h"
 #include "crawler/home_page_stage.h"
+#include "crawler/retry_failed_stage.h"
 #include "crawler/settings_check.h"
 #include "http/http_request.h"
 #include "mainwindow/control_ids.h"
@@ -108,6 +109,19 @@ void RunCrawlBody(HttpRequest& request, RegexObject& regex) {
     SetEnabledLocked(kButtonStart, true);
     return;
   }
+  // The picture root is fixed for the whole crawl: its ledger and its lock
+  // belong to it.
+  g.crawlRoot = g.settings.PictureRoot();
+  LedgerOpenResult ledger = g.ledger.Open(g.crawlRoot, LedgerAccess::kCrawl);
+  if (ledger.status != LedgerStatus::kOpen) {
+    ReportEntry problem{ReportKind::kSetting, "ledger", ledger.message};
+    ShowInStatusBar(problem);
+    g.report.Add(problem.kind, problem.subject, problem.reason);
+    SetEnabledLocked(kButtonStart, true);
+    return;
+  }
+  g.countersAtStart = CountersNow();
+  g.ledger.BeginRun();
 
   EmptyQueue(g.categoryQueue);
   EmptyQueue(g.listPageQueue);
@@ -127,12 +141,17 @@ void RunCrawlBody(HttpRequest& request, RegexObject& regex) {
   }
 
   if (!CreatePools(collectThreads, downloadThreads)) {
+    CloseLedger(false);
     SetEnabledLocked(kButtonStart, true);
     return;
   }
   SetEnabledLocked(kButtonStop, true);
 
-  RunHomePageStage(request, regex, siteUrl);
+  if (g.retryFailedOnly.load()) {
+    RunRetryFailedStage();
+  } else {
+    RunHomePageStage(request, regex, siteUrl);
+  }
 
   // A pool that runs dry raises poolsIdle, so the end is seen at once; the
   // tick only paces the status bar.
@@ -150,10 +169,15 @@ void RunCrawlBody(HttpRequest& request, RegexObject& regex) {
   SetEnabledLocked(kButtonStop, false);
   // Idle pools go at once; waiting for them lets a new Start create them.
   for (ThreadPool* pool : Pools()) pool->Stop(StopMode::DrainAndWait);
+  std::string ledgerError = g.ledger.WriteError();
+  CloseLedger(false);
+  if (!ledgerError.empty()) g.report.Add(ReportKind::kLedger, g.crawlRoot, ledgerError);
   RefreshStatusBar();
   size_t first = 0;
   for (const ReportEntry& entry : g.report.Since(&first)) {
-    if (entry.kind == ReportKind::kSite) ShowInStatusBar(entry);
+    if (entry.kind == ReportKind::kSite || entry.kind == ReportKind::kLedger) {
+      ShowInStatusBar(entry);
+    }
   }
   SetEnabledLocked(kButtonStart, true);
 }

@@ -31,6 +31,32 @@ void StopCrawlAndWait() {
     PumpMessages();
     g.poolsIdle.Wait(20);
   }
+  CloseLedger(true);
+}
+
+LedgerRunFigures CountersNow() {
+  const CrawlCounters& c = globals->counters;
+  return {.galleries = c.galleryCount.load(),
+          .images = c.totalImageCount.load(),
+          .saved = c.downloadedCount.load(),
+          .skipped = c.skippedImageCount.load(),
+          .failed = c.failedImageCount.load(),
+          .pagesFailed = c.failedPageCount.load()};
+}
+
+void CloseLedger(bool interrupted) {
+  CrawlGlobals& g = *globals;
+  if (!g.ledger.IsOpen()) return;
+  LedgerRunFigures now = CountersNow();
+  const LedgerRunFigures& start = g.countersAtStart;
+  g.ledger.EndRun({.galleries = now.galleries - start.galleries,
+                   .images = now.images - start.images,
+                   .saved = now.saved - start.saved,
+                   .skipped = now.skipped - start.skipped,
+                   .failed = now.failed - start.failed,
+                   .pagesFailed = now.pagesFailed - start.pagesFailed,
+                   .interrupted = interrupted});
+  g.ledger.Close();
 }
 
 void DestroyGlobalObjects() {

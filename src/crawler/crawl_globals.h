@@ -18,6 +18,7 @@
 #include "concurrency/thread_pool.h"
 #include "crawler/crawl_report.h"
 #include "crawler/gallery_table.h"
+#include "ledger/ledger.h"
 #include "mainwindow/crawl_settings.h"
 #include "platform/http/http_component.h"
 #include "platform/sync/event.h"
@@ -70,6 +71,17 @@ struct CrawlGlobals {
   Event poolsIdle{Event::ResetMode::Auto, false};
   CrawlReport report;
   GalleryTable galleries;  // what image jobs refer to
+  // The picture root of the running crawl, fixed when it starts (its ledger
+  // and lock belong to it). Written by the crawl thread before any task.
+  std::string crawlRoot;
+  // The crawl's ledger: open from the crawl's start until every task of it
+  // has ended.
+  Ledger ledger;
+  // The counters when the crawl began (they are never reset), so the ledger
+  // records this run's own figures.
+  LedgerRunFigures countersAtStart;
+  // Set before Start: fetch only the pictures the ledger lists as failed.
+  std::atomic<bool> retryFailedOnly{false};
   ThreadObject crawlThread;
   CriticalSection sharedLock;
   MemoryQueue categoryQueue;
@@ -95,6 +107,14 @@ void CreateGlobalObjects(WindowModel& window, std::string runDirectory);
 // window messages, until the crawl and every task have let go. Nothing is
 // left running afterwards. Window thread.
 void StopCrawlAndWait();
+
+// The counters now, as figures for the ledger.
+LedgerRunFigures CountersNow();
+
+// Records the run's figures in the ledger and closes it (the picture root is
+// free for another crawl); nothing when it is not open. Only once no task of
+// the crawl can run any more.
+void CloseLedger(bool interrupted);
 
 // Stops a running crawl (its transfers end at once, queued work is dropped),
 // waits until the crawl and every task have let go, then destroys the

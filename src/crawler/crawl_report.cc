@@ -50,6 +50,9 @@ std::string DescribeEntry(const ReportEntry& entry) {
     case ReportKind::kCutShort:
       what = "search cut short";
       break;
+    case ReportKind::kLedger:
+      what = "ledger";
+      break;
   }
   return std::string(what) + ": " + entry.subject + ": " + entry.reason;
 }

@@ -18,6 +18,7 @@ enum class ReportKind {
   kPageFailed,     // a category, list or gallery page given up
   kPictureFailed,  // a picture given up or not written
   kCutShort,       // a pattern search stopped at the engine's limits
+  kLedger,         // the ledger could not be written; pictures are unharmed
 };
 
 struct ReportEntry {
@@ -45,7 +46,7 @@ class CrawlReport {
  private:
   mutable std::mutex mutex_;
   std::vector<ReportEntry> entries_;  // guarded by mutex_
-  int32_t counts_[5] = {};            // guarded by mutex_, by kind
+  int32_t counts_[6] = {};            // guarded by mutex_, by kind
 };
 
 // How an entry reads on one line: "page failed: <subject>: <reason>" (GBK).

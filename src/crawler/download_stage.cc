@@ -4,6 +4,7 @@
 
 #include "crawler/active_task.h"
 #include "crawler/crawl_globals.h"
+#include "crawler/gallery_stage.h"
 #include "crawler/image_job.h"
 #include "crawler/page_fetch.h"
 #include "crawler/retry.h"
@@ -92,14 +93,18 @@ void DownloadImageTask(int32_t /*number*/, int32_t /*unused*/) {
   // written again.
   if (PathExists(path)) {
     g.counters.skippedImageCount.fetch_add(1);
+    SetProgressCell(job->row, g.galleries.AddOnDisk(job->gallery), gallery->announced);
+    g.ledger.ClearFailure(gallery->url, job->number);
     return;
   }
 
   std::string imageUrl = ImageUrl(g.settings.ImageServer(), gallery->url, job->number);
   Attempt result;
+  int attempts = 0;
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
     if (attempt > 1 && !PauseBeforeAttempt(attempt)) break;
     ActiveTask active(g.counters.activeDownloadTasks);
+    attempts = attempt;
     result = FetchOnce(imageUrl, gallery->url, path, attempt);
     if (result.saved || !result.retry) break;
   }
@@ -108,9 +113,12 @@ void DownloadImageTask(int32_t /*number*/, int32_t /*unused*/) {
     if (StopRequested()) return;
     g.counters.failedImageCount.fetch_add(1);
     g.report.Add(ReportKind::kPictureFailed, imageUrl, result.reason);
+    g.ledger.RecordFailure(gallery->url, job->number, result.reason, attempts);
     return;
   }
   g.window.ListSetCell(kListResults, job->row - 1, 3, ToDecimal(job->number));
+  SetProgressCell(job->row, g.galleries.AddOnDisk(job->gallery), gallery->announced);
+  g.ledger.ClearFailure(gallery->url, job->number);
   g.counters.downloadedCount.fetch_add(1);
 }
 

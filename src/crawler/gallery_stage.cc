@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "crawler/active_task.h"
 #include "crawler/crawl_globals.h"
 #include "crawler/download_stage.h"
 #include "crawler/image_job.h"
 #include "crawler/link_resolver.h"
+#include "crawler/list_page_stage.h"
 #include "crawler/page_fetch.h"
 #include "crawler/pattern_search.h"
 #include "http/http_request.h"
@@ -38,51 +40,64 @@ constexpr SlugName kCategorySlugTable[] = {
     {"qingchun", "\xC7\xE5\xB4\xBF\xC3\xC0\xC3\xBC"},  // 清纯美眉
 };
 
-void CollectGallery(HttpRequest& request, const std::string& listUrl,
-                    const std::string& categoryFolder, std::string_view link,
-                    std::string_view rawTitle) {
+// How a gallery entry of a list page was handled.
+enum class Sighting {
+  kNone,      // no usable link
+  kRepeat,    // met before in this crawl
+  kFinished,  // every announced picture already on disk: no request
+  kStarted,   // read and its missing pictures queued
+  kFailed,    // its page could not be read
+};
+
+// The folder's own name: what follows the category folder.
+std::string OwnName(const LedgerGallery& gallery) {
+  size_t skip = gallery.category.empty() ? 0 : gallery.category.size() + 1;
+  return gallery.folder.size() > skip ? gallery.folder.substr(skip) : gallery.folder;
+}
+
+// Adds a row under sharedLock; returns its number.
+int32_t AddRow(std::string_view title, std::string_view countText) {
+  CrawlGlobals& g = Globals();
+  std::lock_guard<CriticalSection> lock(g.sharedLock);
+  int32_t row = g.counters.nextRowNumber.fetch_add(1);
+  AddResultRow(row, title, countText, "");
+  g.counters.galleryCount.fetch_add(1);
+  return row;
+}
+
+Sighting CollectGallery(HttpRequest& request, const std::string& listUrl,
+                        const std::string& categoryFolder, std::string_view link,
+                        std::string_view rawTitle) {
   CrawlGlobals& g = Globals();
   std::string galleryUrl = ResolveLink(listUrl, link);
-  if (galleryUrl.empty()) return;  // no link, or one holding control bytes
+  if (galleryUrl.empty()) return Sighting::kNone;  // no link, or one holding control bytes
+  // "Hot" and "new" lists overlap: a gallery is handled where it is met first.
+  if (!g.galleries.FirstSighting(galleryUrl)) return Sighting::kRepeat;
+
+  // A gallery whose pictures are all on disk costs no request.
+  std::optional<LedgerGallery> known = g.ledger.Find(galleryUrl);
+  if (known && known->announced > 0 &&
+      PicturesOnDisk(g.crawlRoot + "\\" + known->folder, known->announced) == known->announced) {
+    int32_t row = AddRow(OwnName(*known), ToDecimal(known->announced));
+    SetProgressCell(row, known->announced, known->announced);
+    g.counters.totalImageCount.fetch_add(known->announced);
+    g.counters.skippedImageCount.fetch_add(known->announced);
+    g.ledger.Touch(galleryUrl);
+    return Sighting::kFinished;
+  }
 
   PageResult galleryPage = FetchPage(request, galleryUrl);
   if (!galleryPage.ok) {
     // No folder and no row for a gallery that could not be read.
     ReportFailedPage(galleryUrl, galleryPage);
-    return;
+    return Sighting::kFailed;
   }
   std::string countText = TextBetween(galleryPage.text, kCountFront, kCountBack);
-
-  // Read at the moment of use: ticking the default-folder box during a crawl
-  // sends the galleries handled afterwards to the default root.
-  std::string title = SafeFolderName(rawTitle);
-  std::string folder = g.settings.PictureRoot();
-  if (!categoryFolder.empty()) folder += "\\" + categoryFolder;
-  folder += "\\" + title;
-  bool folderReady = PathExists(folder) || EnsureFolder(folder);
-
   int32_t pictures = std::clamp(ToInt(countText), 0, kMaxPicturesPerGallery);
-  g.counters.totalImageCount.fetch_add(pictures);
-
-  std::lock_guard<CriticalSection> lock(g.sharedLock);
-  int32_t row = g.counters.nextRowNumber.load();
-  AddResultRow(row, title, countText, "");
-  g.counters.galleryCount.fetch_add(1);
-  g.counters.nextRowNumber.fetch_add(1);
-  if (!folderReady) {
-    // Nothing of this gallery can be saved: fetching its pictures would only
-    // throw them away.
-    g.counters.failedImageCount.fetch_add(pictures);
-    g.report.Add(ReportKind::kPictureFailed, folder,
-                 "the gallery's folder could not be created; its " + ToDecimal(pictures) +
-                     " pictures were not fetched");
-    return;
-  }
-  int32_t gallery = g.galleries.Add(galleryUrl, folder);
-  for (int32_t m = 1; m <= pictures; ++m) {
-    g.imageGalleryQueue.PushText(EncodeImageJob({gallery, row, m}));
-    if (!g.downloadPool.Post(DownloadImageTask, m)) break;  // stopped meanwhile
-  }
+  LedgerGallery claimed =
+      g.ledger.Claim(galleryUrl, categoryFolder, SafeFolderName(rawTitle), pictures);
+  StartGallery(claimed, countText, {});
+  return Sighting::kStarted;
 }
 
 }  // namespace
@@ -92,6 +107,66 @@ std::string CategoryFolderForSlug(std::string_view slug) {
     if (slug == entry.slug) return entry.folder;
   }
   return {};
+}
+
+int32_t PicturesOnDisk(const std::string& folder, int32_t announced) {
+  int32_t onDisk = 0;
+  for (int32_t m = 1; m <= announced; ++m) {
+    if (PathExists(folder + "\\" + ToDecimal(m) + ".jpg")) ++onDisk;
+  }
+  return onDisk;
+}
+
+void SetProgressCell(int32_t row, int32_t onDisk, int32_t announced) {
+  CrawlGlobals& g = Globals();
+  g.window.ListSetCell(kListResults, row - 1, 4, ToDecimal(onDisk) + "/" + ToDecimal(announced));
+}
+
+void StartGallery(const LedgerGallery& gallery, std::string_view countText,
+                  const std::vector<int32_t>& only) {
+  CrawlGlobals& g = Globals();
+  std::string folder = g.crawlRoot + "\\" + gallery.folder;
+  bool folderReady = PathExists(folder) || EnsureFolder(folder);
+
+  std::vector<int32_t> wanted = only;
+  if (only.empty()) {
+    for (int32_t m = 1; m <= gallery.announced; ++m) wanted.push_back(m);
+  }
+  int32_t onDisk = 0;
+  std::vector<int32_t> missing;
+  for (int32_t m = 1; m <= gallery.announced; ++m) {
+    bool present = PathExists(folder + "\\" + ToDecimal(m) + ".jpg");
+    onDisk += present ? 1 : 0;
+    bool isWanted = only.empty() || std::find(only.begin(), only.end(), m) != only.end();
+    if (!isWanted) continue;
+    if (present) {
+      g.ledger.ClearFailure(gallery.url, m);  // saved since it failed
+    } else {
+      missing.push_back(m);
+    }
+  }
+  int32_t considered = static_cast<int32_t>(wanted.size());
+  g.counters.totalImageCount.fetch_add(considered);
+  g.counters.skippedImageCount.fetch_add(considered - static_cast<int32_t>(missing.size()));
+
+  std::lock_guard<CriticalSection> lock(g.sharedLock);
+  int32_t row = AddRow(OwnName(gallery), countText);
+  SetProgressCell(row, onDisk, gallery.announced);
+  if (!folderReady) {
+    // Nothing of this gallery can be saved: fetching its pictures would only
+    // throw them away.
+    g.counters.failedImageCount.fetch_add(static_cast<int32_t>(missing.size()));
+    g.report.Add(ReportKind::kPictureFailed, folder,
+                 "the gallery's folder could not be created; its " +
+                     ToDecimal(static_cast<int32_t>(missing.size())) +
+                     " pictures were not fetched");
+    return;
+  }
+  int32_t index = g.galleries.Add({gallery.url, folder, row, gallery.announced, onDisk});
+  for (int32_t m : missing) {
+    g.imageGalleryQueue.PushText(EncodeImageJob({index, row, m}));
+    if (!g.downloadPool.Post(DownloadImageTask, m)) break;  // stopped meanwhile
+  }
 }
 
 void AddResultRow(int32_t rowNumber, std::string_view title, std::string_view countText,
@@ -112,25 +187,41 @@ void CollectGalleriesTask(int32_t /*unused*/, int32_t /*unused2*/) {
   HttpRequest galleryRequest;
   RegexObject regex;
 
-  std::string listUrl;
-  g.listPageQueue.PopText(&listUrl);
-  if (listUrl.empty()) return;
+  std::string record;
+  g.listPageQueue.PopText(&record);
+  std::optional<ListPageJob> job = DecodeListPageJob(record);
+  if (!job) return;
   if (g.collectPool.State() != PoolState::Running) return;
   ActiveTask active(g.counters.activeCollectTasks);
 
+  std::string listUrl = ListPageUrl(*job);
   PageResult listPage = FetchPage(listRequest, listUrl);
+  // A page that cannot be read says nothing about the next: the walk goes on.
+  bool walkOn = job->walk && job->page < job->total;
   if (!listPage.ok) {
     ReportFailedPage(listUrl, listPage);
-    return;
+  } else {
+    int32_t count =
+        SearchPage(regex, g.settings.GalleryRegex(), listPage.text, kGalleryRegexCaption, listUrl);
+    std::string categoryFolder = CategoryFolderForSlug(TextBetween(listUrl, ".com/", "/"));
+    bool allFinished = true;
+    for (int32_t j = 1; j <= count; ++j) {
+      // After Stop the rest of the page would only add rows nobody downloads.
+      if (g.collectPool.State() != PoolState::Running) return;
+      Sighting sighting = CollectGallery(galleryRequest, listUrl, categoryFolder,
+                                         regex.SubMatchText(j, 1), regex.SubMatchText(j, 4));
+      allFinished =
+          allFinished && (sighting == Sighting::kFinished || sighting == Sighting::kRepeat);
+    }
+    // Update mode: a page of galleries all finished before means everything
+    // older is finished too.
+    if (count == 0 || allFinished) walkOn = false;
   }
-  int32_t count =
-      SearchPage(regex, g.settings.GalleryRegex(), listPage.text, kGalleryRegexCaption, listUrl);
-  std::string categoryFolder = CategoryFolderForSlug(TextBetween(listUrl, ".com/", "/"));
-  for (int32_t j = 1; j <= count; ++j) {
-    // After Stop the rest of the page would only add rows nobody downloads.
-    if (g.collectPool.State() != PoolState::Running) break;
-    CollectGallery(galleryRequest, listUrl, categoryFolder, regex.SubMatchText(j, 1),
-                   regex.SubMatchText(j, 4));
+  if (walkOn) {
+    ListPageJob next = *job;
+    ++next.page;
+    g.listPageQueue.PushText(EncodeListPageJob(next));
+    g.collectPool.Post(CollectGalleriesTask);
   }
 }
 

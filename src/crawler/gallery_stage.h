@@ -4,15 +4,34 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "ledger/ledger.h"
 
 namespace tarvik {
 
-// Pops one list-page URL and, for every gallery entry on the page: reads the
-// gallery's picture count ("共<N>页" on its first page), makes its folder
-// (category folder included), adds its row to the results list and queues one
-// download job per picture. Runs on collectPool; counts itself in
-// activeCollectTasks while it works.
+// Pops one list-page job and, for every gallery entry on the page met for the
+// first time in this crawl: a gallery the ledger knows with all its announced
+// pictures on disk gets its row and counts as skipped without a request;
+// any other has its page read for its picture count ("共<N>页"), its folder
+// claimed in the ledger and made, its row added and one download job queued
+// per missing picture. In an update walk the next list page follows unless
+// every gallery of this one was finished before. Runs on collectPool; counts
+// itself in activeCollectTasks while it works.
 void CollectGalleriesTask(int32_t unused, int32_t unused2);
+
+// Starts one gallery the ledger has given a folder: makes the folder, adds
+// its row (with "K/N" progress), counts its pictures on disk as skipped and
+// queues a download job for each missing one; |only|, when not empty, limits
+// the pictures considered to those numbers. Any pool thread.
+void StartGallery(const LedgerGallery& gallery, std::string_view countText,
+                  const std::vector<int32_t>& only);
+
+// How many of pictures 1..|announced| are files in |folder| (GBK). Any thread.
+int32_t PicturesOnDisk(const std::string& folder, int32_t announced);
+
+// Writes "K/N" into the progress column of row |row| (from 1). Any thread.
+void SetProgressCell(int32_t row, int32_t onDisk, int32_t announced);
 
 // Adds one row to the results list under sharedLock: number, folder name,
 // picture count text and downloaded text. Any thread.

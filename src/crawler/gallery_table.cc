@@ -4,9 +4,14 @@
 
 namespace tarvik {
 
-int32_t GalleryTable::Add(std::string url, std::string folder) {
+bool GalleryTable::FirstSighting(const std::string& url) {
   std::lock_guard lock(mutex_);
-  entries_.push_back({std::move(url), std::move(folder)});
+  return seen_.insert(url).second;
+}
+
+int32_t GalleryTable::Add(GalleryEntry entry) {
+  std::lock_guard lock(mutex_);
+  entries_.push_back(std::move(entry));
   return static_cast<int32_t>(entries_.size() - 1);
 }
 
@@ -16,9 +21,16 @@ std::optional<GalleryEntry> GalleryTable::Get(int32_t index) const {
   return entries_[static_cast<size_t>(index)];
 }
 
+int32_t GalleryTable::AddOnDisk(int32_t index) {
+  std::lock_guard lock(mutex_);
+  if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return 0;
+  return ++entries_[static_cast<size_t>(index)].onDisk;
+}
+
 void GalleryTable::Clear() {
   std::lock_guard lock(mutex_);
   entries_.clear();
+  seen_.clear();
 }
 
 }  // namespace tarvik

@@ -26,9 +26,8 @@ void RunHomePageStage(HttpRequest& request, RegexObject& regex, std::string_view
   CrawlGlobals& g = Globals();
   const CrawlSettings& settings = g.settings;
 
-  // All levels, so a picture folder typed by hand need not exist yet.
-  std::string root = settings.PictureRoot();
-  if (!PathExists(root)) EnsureFolder(root);
+  // The crawl made the root (all levels) when it opened the ledger there.
+  const std::string& root = g.crawlRoot;
 
   if (!settings.CategoryMode()) {
     QueueCategory(settings.SiteUrl());
@@ -50,7 +49,7 @@ void RunHomePageStage(HttpRequest& request, RegexObject& regex, std::string_view
   for (int32_t i = 1; i <= count; ++i) {
     std::string url = ResolveLink(siteUrl, regex.SubMatchText(i, 1));
     if (url.empty()) continue;  // no link, or one holding control bytes
-    std::string folder = settings.PictureRoot() + "\\" + SafeFolderName(regex.SubMatchText(i, 2));
+    std::string folder = root + "\\" + SafeFolderName(regex.SubMatchText(i, 2));
     if (!PathExists(folder)) EnsureFolder(folder);
     QueueCategory(url);
   }

@@ -27,6 +27,40 @@ ListPagePlan PlanListPages(std::string_view countText) {
   return plan;
 }
 
+namespace {
+
+constexpr char kFieldSeparator = '\x1F';
+
+}  // namespace
+
+std::string ListPageUrl(const ListPageJob& job) {
+  if (job.page <= 1) return job.categoryUrl;
+  return job.categoryUrl + "list_" + job.prefix + "_" + ToDecimal(job.page) + ".html";
+}
+
+std::string EncodeListPageJob(const ListPageJob& job) {
+  // The address goes last: whatever it holds stays part of it.
+  return ToDecimal(job.page) + " " + ToDecimal(job.total) + " " + (job.walk ? "1" : "0") +
+         kFieldSeparator + job.prefix + kFieldSeparator + job.categoryUrl;
+}
+
+std::optional<ListPageJob> DecodeListPageJob(std::string_view record) {
+  size_t first = record.find(kFieldSeparator);
+  if (first == std::string_view::npos) return std::nullopt;
+  size_t second = record.find(kFieldSeparator, first + 1);
+  if (second == std::string_view::npos) return std::nullopt;
+  std::vector<std::string> numbers = SplitText(record.substr(0, first), " ", EmptyPieces::kKeepAll);
+  if (numbers.size() != 3) return std::nullopt;
+  ListPageJob job;
+  job.page = ToInt(numbers[0]);
+  job.total = ToInt(numbers[1]);
+  job.walk = numbers[2] == "1";
+  job.prefix = std::string(record.substr(first + 1, second - first - 1));
+  job.categoryUrl = std::string(record.substr(second + 1));
+  if (job.page < 1 || job.total < job.page || job.categoryUrl.empty()) return std::nullopt;
+  return job;
+}
+
 void EnumerateListPagesTask(int32_t /*unused*/, int32_t /*unused2*/) {
   CrawlGlobals& g = Globals();
   HttpRequest request;
@@ -54,9 +88,11 @@ void EnumerateListPagesTask(int32_t /*unused*/, int32_t /*unused2*/) {
   // from is its only list page.
   if (plan.total < 1) plan = {"", 1};
 
-  for (int32_t k = 1; k <= plan.total; ++k) {
-    std::string pageUrl = k == 1 ? url : url + "list_" + plan.prefix + "_" + ToDecimal(k) + ".html";
-    g.listPageQueue.PushText(pageUrl);
+  // Update mode walks the pages one after another from the newest.
+  bool walk = g.settings.UpdateOnly();
+  int32_t queued = walk ? 1 : plan.total;
+  for (int32_t k = 1; k <= queued; ++k) {
+    g.listPageQueue.PushText(EncodeListPageJob({url, plan.prefix, k, plan.total, walk}));
     // After Stop nothing more can run: stop queueing what would be thrown away.
     if (!g.collectPool.Post(CollectGalleriesTask)) break;
   }

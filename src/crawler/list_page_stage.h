@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,10 +10,28 @@ namespace tarvik {
 
 // Pops one category URL, reads the category's page count from its last-page
 // link ("list_<prefix>_<total>.html" between the page-count markers) and
-// queues the URL of every list page, posting one gallery task for each. A page
-// that holds no count is the category's only list page; a page that cannot be
-// read queues nothing and is reported. Runs on categoryPool.
+// queues a job for every list page, posting one gallery task for each. In
+// update mode only the first page is queued, as a walk: each page queues the
+// next until one holds only finished galleries. A page that holds no count is
+// the category's only list page; a page that cannot be read queues nothing
+// and is reported. Runs on categoryPool.
 void EnumerateListPagesTask(int32_t unused, int32_t unused2);
+
+// One list page of a category, as queued for the gallery stage.
+struct ListPageJob {
+  std::string categoryUrl;  // also its first list page
+  std::string prefix;       // list pages after the first are list_<prefix>_<k>.html
+  int32_t page = 1;         // from 1
+  int32_t total = 1;
+  bool walk = false;  // update mode: this page decides whether the next is read
+};
+
+// The address of the job's list page.
+std::string ListPageUrl(const ListPageJob& job);
+
+// One queue record; any bytes in the texts survive.
+std::string EncodeListPageJob(const ListPageJob& job);
+std::optional<ListPageJob> DecodeListPageJob(std::string_view record);
 
 // The list pages of a category, for a count text such as "6_189" or "12".
 // At most kMaxListPages, however large the count a page claims.

@@ -33,6 +33,10 @@ inline constexpr char kCheckCategoryMode[] =
 inline constexpr char kCheckDefaultFolder[] =
     "\xD1\xA1\xD4\xF1\xBF\xF2"
     "2";
+// 选择框3: update mode, only galleries not yet finished ("只抓新图集")
+inline constexpr char kCheckUpdateOnly[] =
+    "\xD1\xA1\xD4\xF1\xBF\xF2"
+    "3";
 // 编辑框_图片存放位置: picture folder
 inline constexpr char kEditPictureFolder[] =
     "\xB1\xE0\xBC\xAD\xBF\xF2_\xCD\xBC\xC6\xAC\xB4\xE6\xB7\xC5\xCE\xBB\xD6\xC3";

@@ -33,6 +33,8 @@ bool CrawlSettings::UseDefaultPictureFolder() const {
   return window_.GetTicked(kCheckDefaultFolder);
 }
 
+bool CrawlSettings::UpdateOnly() const { return window_.GetTicked(kCheckUpdateOnly); }
+
 std::string CrawlSettings::PictureFolder() const { return window_.GetText(kEditPictureFolder); }
 
 std::string CrawlSettings::CategoryFrontMarker() const {

@@ -37,6 +37,9 @@ class CrawlSettings {
   // The run directory + "\爬虫图片" with the default-folder box ticked,
   // otherwise the picture folder + "\爬虫图片".
   std::string PictureRoot() const;
+  // Update mode: a category's list pages are walked in order and the walk
+  // ends after the first page whose galleries are all finished.
+  bool UpdateOnly() const;
 
  private:
   const WindowModel& window_;

@@ -46,6 +46,7 @@ MainWindow::MainWindow(WindowModel& window, Toolkit& toolkit, std::string runDir
       runDirectory_(std::move(runDirectory)),
       settings_(window, toolkit, runDirectory_, kEditSiteUrl) {
   Build();
+  settings_.SetSavedCheckBoxes({kCheckUpdateOnly});
   window_.SetClickHandler(kButtonBrowse, [this] { OnBrowseFolderClicked(); });
   window_.SetClickHandler(kButtonSaveSettings, [this] { settings_.OnSaveSettingsClicked(); });
   window_.SetClickHandler(kButtonLoadSettings, [this] { settings_.OnLoadSettingsClicked(); });
@@ -88,7 +89,8 @@ void MainWindow::Build() {
   list.columns = {{Utf8ToGbk("序号"), 50},
                   {Utf8ToGbk("目录名称"), 190},
                   {Utf8ToGbk("张数"), 80},
-                  {Utf8ToGbk("已下载"), 80}};
+                  {Utf8ToGbk("已下载"), 80},
+                  {Utf8ToGbk("进度"), 80}};
   addToPage(std::move(list), kHomePage);
 
   const PageControl controls[] = {
@@ -141,10 +143,12 @@ void MainWindow::Build() {
        "http://img.example.com/pic/",
        {96, 209, 270, 24},
        kConfigPage},
+      {kCheckUpdateOnly, ControlKind::kCheckBox, "只抓新图集", {382, 209, 112, 24}, kConfigPage},
   };
   for (const PageControl& control : controls) {
     ControlSpec spec = Spec(control.name, control.kind, control.text, control.place);
-    if (control.kind == ControlKind::kCheckBox) spec.ticked = true;
+    // Update mode is a choice for daily runs; a first crawl walks everything.
+    if (control.kind == ControlKind::kCheckBox) spec.ticked = control.name != kCheckUpdateOnly;
     // Both thread boxes hold 1 to 100: a crawl without a download thread
     // would save nothing.
     if (control.kind == ControlKind::kSpinEdit) {

@@ -4,7 +4,8 @@
 // the box) holding the box's text, each CR LF written as "><br><". Saving
 // goes to "data\<site label>.ini" beside the program; loading reads a file
 // the user picks, or "data\setsoft.ini" when the dialog is cancelled. Check
-// boxes take no part. Nothing is ever reported to the user: a file that
+// boxes take no part, except those named by SetSavedCheckBoxes (section
+// "选择框", "1" or "0"). Nothing is ever reported to the user: a file that
 // cannot be written is simply not saved, one that cannot be read changes no
 // box. Paths are GBK, joined with backslashes.
 //
@@ -15,6 +16,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/window/toolkit.h"
 #include "platform/window/window_model.h"
@@ -35,6 +38,9 @@ class SettingsFile {
 
   // Click handler of "读取配置": asks for a file (files shown) and loads it.
   void OnLoadSettingsClicked();
+
+  // Check boxes saved and loaded with the edit boxes. Before any click.
+  void SetSavedCheckBoxes(std::vector<std::string> names) { checkBoxes_ = std::move(names); }
 
   // Writes every edit box except those named in |excludedNames| (names
   // separated by "|", compared exactly) to |iniPath|; an empty |iniPath| is
@@ -59,6 +65,7 @@ class SettingsFile {
   Toolkit& toolkit_;
   const std::string runDirectory_;
   const std::string siteBox_;
+  std::vector<std::string> checkBoxes_;
 };
 
 // The text between the first "." of |siteAddress| and the next "." after it

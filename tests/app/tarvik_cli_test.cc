@@ -133,7 +133,7 @@ TEST_F(TarvikCliTest, HeadlessDemoCrawlSavesEverythingThenResumesWithoutFetching
   }
   size_t files = 0;
   for (const auto& entry : fs::recursive_directory_iterator(dir_ / "out")) {
-    if (entry.is_regular_file()) ++files;
+    if (entry.is_regular_file() && entry.path().extension() == ".jpg") ++files;
   }
   EXPECT_EQ(std::to_string(files), images);
   {
@@ -244,7 +244,7 @@ TEST_F(TarvikCliTest, CtrlCStopsTheCrawlCleanlyWithStatus130) {
   int files = 0;
   for (const auto& entry : fs::recursive_directory_iterator(dir_ / "out")) {
     EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
-    files += entry.is_regular_file() ? 1 : 0;
+    files += entry.is_regular_file() && entry.path().extension() == ".jpg" ? 1 : 0;
   }
   EXPECT_EQ(std::to_string(files), saved[1].str()) << last;
   server.Signal(SIGTERM);

@@ -173,6 +173,7 @@ TEST_F(CrawlTest, HostileTitlesWriteNothingOutsideThePictureRoot) {
   for (const std::string& file : FilesBelowRun()) {
     if (file.rfind("data/", 0) == 0) continue;  // the settings folder
     EXPECT_EQ(file.rfind(root, 0), 0u) << file;
+    if (file.rfind(root + ".tarvik.", 0) == 0) continue;  // the ledger and its lock
     // root / category / gallery / file: exactly four levels.
     EXPECT_EQ(std::count(file.begin(), file.end(), '/'), 3) << file;
     ++pictures;

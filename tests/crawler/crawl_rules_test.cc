@@ -98,11 +98,18 @@ TEST(CrawlRulesTest, ImageJobsTravelAsOneRecord) {
 }
 
 // Pictures name their gallery by index; the table gives back exactly what
-// was stored and nothing for an index it never gave out.
+// was stored and nothing for an index it never gave out. Each address is met
+// once per crawl.
 TEST(CrawlRulesTest, GalleryTableHandsOutStableIndexes) {
   GalleryTable table;
-  EXPECT_EQ(table.Add("http://www.example.com/x/1.html", "root\\a"), 0);
-  EXPECT_EQ(table.Add("http://www.example.com/x/2.html", "root\\b"), 1);
+  EXPECT_EQ(table.Add({"http://www.example.com/x/1.html", "root\\a", 1, 5}), 0);
+  EXPECT_EQ(table.Add({"http://www.example.com/x/2.html", "root\\b", 2, 5}), 1);
+  EXPECT_EQ(table.AddOnDisk(1), 1);
+  EXPECT_EQ(table.AddOnDisk(1), 2);
+  EXPECT_EQ(table.AddOnDisk(7), 0);
+  EXPECT_EQ(table.Get(1)->onDisk, 2);
+  EXPECT_TRUE(table.FirstSighting("http://www.example.com/x/1.html"));
+  EXPECT_FALSE(table.FirstSighting("http://www.example.com/x/1.html"));
   ASSERT_TRUE(table.Get(1));
   EXPECT_EQ(table.Get(1)->url, "http://www.example.com/x/2.html");
   EXPECT_EQ(table.Get(0)->folder, "root\\a");
@@ -110,6 +117,7 @@ TEST(CrawlRulesTest, GalleryTableHandsOutStableIndexes) {
   EXPECT_FALSE(table.Get(-1));
   table.Clear();
   EXPECT_FALSE(table.Get(0));
+  EXPECT_TRUE(table.FirstSighting("http://www.example.com/x/1.html"));
 }
 
 TEST(CrawlRulesTest, CategorySlugsMapExactly) {

@@ -91,6 +91,7 @@ TEST_F(MainWindowTest, EveryControlStartsAsDefined) {
       {kButtonSaveSettings, ControlKind::kButton, "保存配置", 1},
       {kButtonLoadSettings, ControlKind::kButton, "读取配置", 1},
       {kEditImageServer, ControlKind::kEdit, "http://img.example.com/pic/", 1},
+      {kCheckUpdateOnly, ControlKind::kCheckBox, "只抓新图集", 1},
   };
   const int32_t tab = window_.IndexOf(kTabPages);
   for (const Expected& e : expected) {
@@ -102,7 +103,8 @@ TEST_F(MainWindowTest, EveryControlStartsAsDefined) {
     EXPECT_EQ(spec.page, e.page);
     EXPECT_TRUE(spec.enabled);
     if (e.kind == ControlKind::kCheckBox) {
-      EXPECT_TRUE(spec.ticked);
+      // Update mode is off until chosen: a first crawl walks everything.
+      EXPECT_EQ(spec.ticked, e.name != kCheckUpdateOnly);
     }
   }
   EXPECT_EQ(window_.Control(window_.IndexOf(kEditCollectThreads)).spinMin, 1);
@@ -117,8 +119,9 @@ TEST_F(MainWindowTest, EveryControlStartsAsDefined) {
   EXPECT_EQ(window_.Control(tab).pages, (std::vector<std::string>{Gbk("主页"), Gbk("配置")}));
 
   ControlSpec list = window_.Control(window_.IndexOf(kListResults));
-  ASSERT_EQ(list.columns.size(), 4u);
+  ASSERT_EQ(list.columns.size(), 5u);
   EXPECT_EQ(list.columns[1].title, Gbk("目录名称"));
+  EXPECT_EQ(list.columns[4].title, Gbk("进度"));
   EXPECT_EQ(list.columns[1].width, 190);
   EXPECT_EQ(window_.ListRowCount(kListResults), 0);
 

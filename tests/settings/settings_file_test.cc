@@ -81,6 +81,28 @@ TEST_F(SettingsFileTest, RoundTripKeepsLineBreaksAndLeavesCheckBoxesAlone) {
   EXPECT_EQ(ReadProfileString(kSection, "check", "<none>", path), "<none>");
 }
 
+// A check box the window names travels with the settings; others still do not.
+TEST_F(SettingsFileTest, NamedCheckBoxesAreSavedAndLoaded) {
+  Add("update", ControlKind::kCheckBox, "");
+  SettingsFile settings = Settings();
+  settings.SetSavedCheckBoxes({"update"});
+  std::string path = runDir_ + "\\saved.ini";
+  window_.SetTicked("update", true);
+  settings.SaveSettings(path);
+  window_.SetTicked("update", false);
+  window_.SetTicked("check", false);
+  settings.LoadSettings(path);
+  EXPECT_TRUE(window_.GetTicked("update"));
+  EXPECT_FALSE(window_.GetTicked("check"));
+
+  // A file saved before the box existed leaves it as it is.
+  std::string old = runDir_ + "\\old.ini";
+  SettingsFile(Window(), toolkit_, runDir_, "site").SaveSettings(old);
+  window_.SetTicked("update", true);
+  settings.LoadSettings(old);
+  EXPECT_TRUE(window_.GetTicked("update"));
+}
+
 // A thread box loaded with 100000 (or "abc") shows the number of its range
 // the crawl uses, and saving writes that number back.
 TEST_F(SettingsFileTest, SpinBoxesLoadTheNumberOfTheirRange) {

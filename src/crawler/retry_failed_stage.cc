@@ -1,0 +1,31 @@
+#include "crawler/retry_failed_stage.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "crawler/crawl_globals.h"
+#include "crawler/gallery_stage.h"
+#include "text/text.h"
+
+namespace tarvik {
+
+void RunRetryFailedStage() {
+  CrawlGlobals& g = Globals();
+  std::vector<LedgerFailure> failures = g.ledger.Failures();  // by gallery, then number
+  size_t i = 0;
+  while (i < failures.size()) {
+    const std::string url = failures[i].galleryUrl;
+    std::vector<int32_t> numbers;
+    for (; i < failures.size() && failures[i].galleryUrl == url; ++i) {
+      numbers.push_back(failures[i].number);
+    }
+    std::optional<LedgerGallery> gallery = g.ledger.Find(url);
+    // Failures are recorded only for claimed galleries; a ledger edited by
+    // hand may still hold others, which have no folder to go to.
+    if (!gallery || !g.galleries.FirstSighting(url)) continue;
+    StartGallery(*gallery, ToDecimal(gallery->announced), numbers);
+  }
+}
+
+}  // namespace tarvik

@@ -1,0 +1,13 @@
+// The stage that replaces the home page when only failed pictures are
+// retried.
+#pragma once
+
+namespace tarvik {
+
+// Queues a download job for every picture the ledger lists as failed that is
+// still missing from disk, gallery by gallery with a row each, without a
+// single page request; a listed picture found on disk is counted as skipped
+// and its failure forgotten. Runs on the crawl thread, the ledger open.
+void RunRetryFailedStage();
+
+}  // namespace tarvik
