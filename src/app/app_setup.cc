@@ -88,6 +88,7 @@ bool ApplySettings(const AppOptions& options, MainWindow& mainWindow) {
     window.SetTicked(kCheckDefaultFolder, false);
   }
   if (options.noCategories) window.SetTicked(kCheckCategoryMode, false);
+  if (options.update) window.SetTicked(kCheckUpdateOnly, true);
   if (options.collectThreads) {
     window.SetText(kEditCollectThreads, std::to_string(*options.collectThreads));
   }

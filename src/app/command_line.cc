@@ -16,7 +16,11 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
 
   bool headless = false;
   bool serveDemo = false;
+  bool report = false;
   app.add_flag("--headless", headless, "run one crawl without a window, exit when it ends");
+  app.add_flag("--report", report,
+               "print the incomplete galleries and failed pictures the ledger of the picture "
+               "folder (--out, --config or the default) lists, without a request");
   app.add_flag("--serve-demo", serveDemo, "serve the built-in demo site until interrupted");
   app.add_flag("--demo", options->demo, "crawl the built-in demo site (served in-process)");
   app.add_option("--config", options->configFile,
@@ -42,6 +46,11 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
                  "largest picture body to accept, in MiB (default 200)")
       ->check(CLI::Range(1, 4096));
   app.add_flag("--quiet", options->quiet, "no progress output, no line per failure");
+  app.add_flag("--update", options->update,
+               "update mode: stop walking a category at the first list page whose galleries are "
+               "all finished");
+  app.add_flag("--retry-failed", options->retryFailed,
+               "--headless: fetch only the pictures the ledger lists as failed, no page request");
   app.add_option("--port", options->port, "--serve-demo: port on 127.0.0.1 (0 picks a free one)")
       ->check(CLI::Range(0, 65535));
   app.add_option("--latency", options->latencyMs, "--serve-demo: delay before every answer, in ms")
@@ -72,12 +81,21 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
     int status = app.exit(e);
     return status == 0 ? kExitOk : kExitBadArguments;
   }
-  if (headless && serveDemo) {
-    std::cerr << "tarvik: --headless and --serve-demo cannot be combined\n";
+  if (int(headless) + int(serveDemo) + int(report) > 1) {
+    std::cerr << "tarvik: choose one of --headless, --serve-demo and --report\n";
+    return kExitBadArguments;
+  }
+  if (options->retryFailed && !headless) {
+    std::cerr << "tarvik: --retry-failed needs --headless\n";
+    return kExitBadArguments;
+  }
+  if (options->retryFailed && options->update) {
+    std::cerr << "tarvik: --retry-failed reads no list page; --update cannot be combined with it\n";
     return kExitBadArguments;
   }
   options->mode = headless    ? AppMode::kHeadless
                   : serveDemo ? AppMode::kServeDemo
+                  : report    ? AppMode::kReport
                               : AppMode::kWindow;
   return std::nullopt;
 }

@@ -8,7 +8,7 @@
 
 namespace tarvik {
 
-enum class AppMode { kWindow, kHeadless, kServeDemo };
+enum class AppMode { kWindow, kHeadless, kServeDemo, kReport };
 
 // Texts as typed (UTF-8); the modes convert them to GBK for the window model.
 struct AppOptions {
@@ -24,6 +24,8 @@ struct AppOptions {
   std::vector<std::string> connectTo;  // HOST:PORT:HOST2:PORT2
   std::optional<int> maxPictureMb;
   bool quiet = false;
+  bool update = false;       // update mode: stop at the first list page of finished galleries
+  bool retryFailed = false;  // fetch only the pictures the ledger lists as failed
   // --serve-demo: where and what the demo site serves.
   int port = 0;
   int latencyMs = 0;

@@ -56,14 +56,14 @@ ProgressFigures ReadFigures(const WindowModel& window, int64_t startMs) {
 // with |quiet| only those that end the crawl (the site failed).
 void PrintReport(size_t* next, bool quiet, ProgressLine& progress) {
   for (const ReportEntry& entry : Globals().report.Since(next)) {
-    if (quiet && entry.kind != ReportKind::kSite) continue;
+    if (quiet && entry.kind != ReportKind::kSite && entry.kind != ReportKind::kSetting) continue;
     progress.Finish();
     std::fprintf(stderr, "tarvik: %s\n", GbkToUtf8(DescribeEntry(entry)).c_str());
   }
 }
 
 // Called once every task has ended, so the figures match the disk.
-int Finish(int64_t startMs, bool interrupted, bool quiet) {
+int Finish(int64_t startMs, bool interrupted, bool quiet, bool retryFailed) {
   const CrawlCounters& c = Globals().counters;
   const CrawlReport& report = Globals().report;
   int32_t galleries = c.galleryCount.load();
@@ -79,7 +79,14 @@ int Finish(int64_t startMs, bool interrupted, bool quiet) {
       galleries, total, saved, skipped, failed, seconds, pagesFailed);
   std::fflush(stdout);
   if (interrupted) return kExitInterrupted;
+  // A ledger that cannot be used is the settings' fault; said why already.
+  if (report.Count(ReportKind::kSetting) > 0) return kExitBadArguments;
   if (report.Count(ReportKind::kSite) > 0) return kExitSomeFailed;  // said why already
+  if (retryFailed && galleries == 0) {
+    std::fprintf(stderr, "tarvik: the ledger lists no failed picture\n");
+    return kExitOk;
+  }
+  if (report.Count(ReportKind::kLedger) > 0) return kExitSomeFailed;  // said why already
   if (galleries == 0 && pagesFailed == 0) {
     std::fprintf(stderr, "tarvik: no gallery was found on the site\n");
     return kExitSomeFailed;
@@ -118,6 +125,7 @@ int RunHeadless(const AppOptions& options) {
     DestroyGlobalObjects();
     return kExitBadArguments;
   }
+  Globals().retryFailedOnly = options.retryFailed;
   InstallInterruptHandler();
 
   ProgressLine progress(!options.quiet);
@@ -145,7 +153,7 @@ int RunHeadless(const AppOptions& options) {
   PrintReport(&reported, options.quiet, progress);
   progress.Show(ReadFigures(window, startMs), true);
   progress.Finish();
-  int status = Finish(startMs, interrupted, options.quiet);
+  int status = Finish(startMs, interrupted, options.quiet, options.retryFailed);
   DestroyGlobalObjects();
   return status;
 }

@@ -3,6 +3,7 @@
 
 #include "app/command_line.h"
 #include "app/headless_run.h"
+#include "app/ledger_report.h"
 #include "app/window_run.h"
 #include "demo/serve_demo.h"
 
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
     }
     case tarvik::AppMode::kHeadless:
       return tarvik::RunHeadless(options);
+    case tarvik::AppMode::kReport:
+      return tarvik::RunReport(options);
     case tarvik::AppMode::kWindow:
       break;
   }

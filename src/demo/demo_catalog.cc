@@ -58,6 +58,11 @@ std::string HostileTitleUtf8(size_t which, int number) {
 }
 constexpr size_t kHostileTitleCount = 7;
 
+// Titles that share one folder name once made safe, or outright.
+constexpr const char* kSharedTitles[] = {
+    "同名图集", "同名图集", "同名图集", "dot.", "dot", "dot ", "a/b", "a:b", "a_b", "..", ".", " ",
+};
+
 int PictureCountFor(int number, int minPictures, int maxPictures) {
   uint32_t hash = static_cast<uint32_t>(number) * 2654435761u;
   int span = maxPictures - minPictures + 1;
@@ -85,7 +90,7 @@ DemoCatalog::DemoCatalog(const DemoOptions& options) {
     categories_.push_back(std::move(category));
   }
   AddGalleries(options);
-  AddPages();
+  AddPages(options);
 }
 
 void DemoCatalog::AddGalleries(const DemoOptions& options) {
@@ -99,10 +104,13 @@ void DemoCatalog::AddGalleries(const DemoOptions& options) {
         DemoGallery gallery;
         gallery.number = number;
         size_t serial = galleries_.size();
-        std::string title = options.hostileTitles && serial < kHostileTitleCount
-                                ? HostileTitleUtf8(serial, number)
-                                : std::string(kThemes[serial % std::size(kThemes)]) + " 第" +
-                                      std::to_string(number) + "辑";
+        std::string title = std::string(kThemes[serial % std::size(kThemes)]) + " 第" +
+                            std::to_string(number) + "辑";
+        if (options.hostileTitles && serial < kHostileTitleCount) {
+          title = HostileTitleUtf8(serial, number);
+        } else if (options.sharedTitles && serial < std::size(kSharedTitles)) {
+          title = kSharedTitles[serial];
+        }
         gallery.title = Utf8ToGbk(title);
         gallery.category = category.index;
         gallery.listPage = page;
@@ -114,9 +122,25 @@ void DemoCatalog::AddGalleries(const DemoOptions& options) {
       }
     }
   }
+  // New galleries take numbers no old one has, so the old ones keep theirs.
+  for (const DemoCategory& category : categories_) {
+    for (int j = 0; j < options.newGalleries; ++j, ++number) {
+      DemoGallery gallery;
+      gallery.number = number;
+      gallery.title = Utf8ToGbk("新图集 第" + std::to_string(number) + "辑");
+      gallery.category = category.index;
+      gallery.listPage = 1;
+      gallery.url = category.url + std::to_string(number) + ".html";
+      gallery.pictureCount = PictureCountFor(number, minPictures, maxPictures);
+      gallery.added = true;
+      totalPictures_ += gallery.pictureCount;
+      galleryIndex_[number] = galleries_.size();
+      galleries_.push_back(std::move(gallery));
+    }
+  }
 }
 
-void DemoCatalog::AddPages() {
+void DemoCatalog::AddPages(const DemoOptions& options) {
   std::vector<DemoMenuItem> menu;
   for (const DemoCategory& category : categories_) {
     menu.push_back({category.url, GbkToUtf8(category.name)});
@@ -128,16 +152,25 @@ void DemoCatalog::AddPages() {
   for (const DemoCategory& category : categories_) {
     const DemoMenuItem& item = menu[category.index];
     std::string base = "/" + category.slug + "/";
+    std::vector<DemoListEntry> firstOfFirstPage;
     for (int page = 1; page <= category.listPages; ++page) {
       std::vector<DemoListEntry> entries;
-      for (const DemoGallery& gallery : galleries_) {
-        if (gallery.category != category.index || gallery.listPage != page) continue;
-        DemoListEntry entry{gallery.number, gallery.url, GbkToUtf8(gallery.title)};
-        pages_[base + std::to_string(gallery.number) + ".html"] = {
-            Encode(GalleryPageHtml(item, entry, gallery.pictureCount, category.utf8),
-                   category.utf8),
-            category.utf8};
-        entries.push_back(std::move(entry));
+      // The newest galleries come first, as on a real site.
+      for (bool added : {true, false}) {
+        for (const DemoGallery& gallery : galleries_) {
+          if (gallery.category != category.index || gallery.listPage != page) continue;
+          if (gallery.added != added) continue;
+          DemoListEntry entry{gallery.number, gallery.url, GbkToUtf8(gallery.title)};
+          pages_[base + std::to_string(gallery.number) + ".html"] = {
+              Encode(GalleryPageHtml(item, entry, gallery.pictureCount, category.utf8),
+                     category.utf8),
+              category.utf8};
+          if (page == 1 && !added && firstOfFirstPage.empty()) firstOfFirstPage.push_back(entry);
+          entries.push_back(std::move(entry));
+        }
+      }
+      if (options.relistGalleries && page == category.listPages && page > 1) {
+        entries.insert(entries.end(), firstOfFirstPage.begin(), firstOfFirstPage.end());
       }
       DemoPage listPage{Encode(ListPageHtml(item, category.listPrefix, page, category.listPages,
                                             entries, category.utf8),

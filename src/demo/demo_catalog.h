@@ -36,6 +36,7 @@ struct DemoGallery {
   int listPage = 0;      // the list page (from 1) that lists it
   std::string url;       // "http://www.example.com/<slug>/<number>.html"
   int pictureCount = 0;  // the N of "共N页"
+  bool added = false;    // one of DemoOptions::newGalleries, listed first
 };
 
 // One page as served: its body bytes and whether they are UTF-8 (else GBK).
@@ -68,7 +69,7 @@ class DemoCatalog {
 
  private:
   void AddGalleries(const DemoOptions& options);
-  void AddPages();
+  void AddPages(const DemoOptions& options);
 
   std::vector<DemoCategory> categories_;
   std::vector<DemoGallery> galleries_;

@@ -50,6 +50,16 @@ struct DemoOptions {
   // name: "../", "/", "\", "..", control bytes, a GBK character whose second
   // byte is 0x5C, a 150-character title.
   bool hostileTitles = false;
+  // Gives the first twelve galleries titles that are equal, or equal once
+  // made safe as folder names: "同名图集" three times, "dot.", "dot", "dot ",
+  // "a/b", "a:b", "a_b", "..", ".", " ".
+  bool sharedTitles = false;
+  // Lists the first gallery of each category's first list page again on the
+  // category's last list page, as "hot" and "new" lists overlap.
+  bool relistGalleries = false;
+  // Galleries added to the top of each category's first list page, numbered
+  // after all the others: the site as it looks after new galleries appeared.
+  int newGalleries = 0;
   // Delay before every answer, pages and pictures alike.
   int latencyMs = 0;
   std::vector<PictureFault> faults;

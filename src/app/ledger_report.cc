@@ -1,0 +1,89 @@
+#include "app/ledger_report.h"
+
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/app_setup.h"
+#include "ledger/ledger.h"
+#include "mainwindow/crawl_settings.h"
+#include "mainwindow/main_window.h"
+#include "platform/encoding/encoding.h"
+#include "platform/fs/file_system.h"
+#include "platform/window/headless_toolkit.h"
+#include "text/text.h"
+
+namespace tarvik {
+namespace {
+
+std::string Readable(const std::string& gbk) { return GbkToUtf8(gbk); }
+
+std::string UtcTime(int64_t seconds) {
+  std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm utc{};
+  gmtime_r(&time, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
+  return text;
+}
+
+}  // namespace
+
+int RunReport(const AppOptions& options) {
+  WindowModel window;
+  HeadlessToolkit toolkit;
+  MainWindow mainWindow(window, toolkit, RunDirectory());
+  if (!ApplySettings(options, mainWindow)) return kExitBadArguments;
+  std::string root = CrawlSettings(window, RunDirectory()).PictureRoot();
+
+  Ledger ledger;
+  LedgerOpenResult opened = ledger.Open(root, LedgerAccess::kRead);
+  if (opened.status != LedgerStatus::kOpen) {
+    std::fprintf(stderr, "tarvik: %s\n", Readable(opened.message).c_str());
+    return kExitBadArguments;
+  }
+
+  int32_t complete = 0;
+  int32_t incomplete = 0;
+  int64_t onDiskTotal = 0;
+  int64_t announcedTotal = 0;
+  std::map<std::string, std::string> folderOf;  // gallery URL -> folder
+  for (const LedgerGallery& gallery : ledger.Galleries()) {
+    std::string folder = root + "\\" + gallery.folder;
+    folderOf[gallery.url] = gallery.folder;
+    int32_t onDisk = 0;
+    for (int32_t m = 1; m <= gallery.announced; ++m) {
+      if (PathExists(folder + "\\" + ToDecimal(m) + ".jpg")) ++onDisk;
+    }
+    onDiskTotal += onDisk;
+    announcedTotal += gallery.announced;
+    if (onDisk >= gallery.announced) {
+      ++complete;
+      continue;
+    }
+    ++incomplete;
+    std::printf("incomplete: %s (%s): %d of %d pictures on disk\n",
+                NativePath(gallery.folder).c_str(), Readable(gallery.title).c_str(), onDisk,
+                gallery.announced);
+  }
+  int32_t failed = 0;
+  for (const LedgerFailure& failure : ledger.Failures()) {
+    auto folder = folderOf.find(failure.galleryUrl);
+    std::string picture = (folder == folderOf.end() ? std::string("?") : folder->second) + "\\" +
+                          ToDecimal(failure.number) + ".jpg";
+    // Saved by hand or by a crawl since: the disk is the truth.
+    if (folder != folderOf.end() && PathExists(root + "\\" + picture)) continue;
+    ++failed;
+    std::printf("failed: %s (picture %d of %s): %s; %d attempts, %s\n", NativePath(picture).c_str(),
+                failure.number, Readable(failure.galleryUrl).c_str(),
+                Readable(failure.reason).c_str(), failure.attempts, UtcTime(failure.time).c_str());
+  }
+  std::printf("totals: galleries=%d complete=%d incomplete=%d pictures=%lld/%lld failed=%d\n",
+              complete + incomplete, complete, incomplete, static_cast<long long>(onDiskTotal),
+              static_cast<long long>(announcedTotal), failed);
+  return incomplete == 0 && failed == 0 ? kExitOk : kExitSomeFailed;
+}
+
+}  // namespace tarvik

@@ -1,0 +1,235 @@
+// Crawls that remember: galleries in their own folder for ever, each handled
+// once, finished ones skipped without a request, failures kept for a retry.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "crawler/crawl_fixture.h"
+#include "ledger/ledger.h"
+#include "platform/fs/folder_lock.h"
+
+namespace tarvik {
+namespace {
+
+class CrawlLedgerTest : public CrawlFixture {
+ protected:
+  // Starts another demo site in place of the running one; the picture
+  // folder, the window and its settings stay.
+  void ReplaceSite(DemoOptions options) {
+    site_->Stop();
+    site_ = std::make_unique<DemoSite>(std::move(options));
+    ASSERT_TRUE(site_->Start(0));
+    ClearHostRoutes();
+    for (const std::string& route : site_->ConnectToArguments()) ASSERT_TRUE(AddHostRoute(route));
+  }
+
+  std::string RootGbk() const { return Utf8ToGbk(PictureRoot().string()); }
+
+  // Each gallery's folder as the ledger gave it.
+  std::map<int, fs::path> LedgerFolders() {
+    Ledger ledger;
+    EXPECT_EQ(ledger.Open(RootGbk(), LedgerAccess::kRead).status, LedgerStatus::kOpen);
+    std::map<int, fs::path> folders;
+    for (const DemoGallery& gallery : site_->Galleries()) {
+      std::optional<LedgerGallery> known = ledger.Find(gallery.url);
+      if (known) folders[gallery.number] = fs::path(NativePath(RootGbk() + "\\" + known->folder));
+    }
+    return folders;
+  }
+
+  // Requests whose path starts with |prefix|, by path.
+  std::map<std::string, int> Requests(const std::string& prefix) const {
+    std::map<std::string, int> counts;
+    for (const DemoRequest& request : site_->RequestLog()) {
+      if (request.path.rfind(prefix, 0) == 0) ++counts[request.path];
+    }
+    return counts;
+  }
+
+  // Gallery pages asked for (paths ending in "<number>.html").
+  int GalleryPageRequests() const {
+    int count = 0;
+    for (const DemoRequest& request : site_->RequestLog()) {
+      if (site_->Catalog().FindGallery(
+              std::atoi(request.path.substr(request.path.rfind('/') + 1).c_str())) != nullptr) {
+        ++count;
+      }
+    }
+    return count;
+  }
+
+  // Every picture of every gallery byte-exact in the gallery's ledger folder.
+  void ExpectEveryPictureInItsOwnFolder() {
+    std::map<int, fs::path> folders = LedgerFolders();
+    std::set<fs::path> distinct;
+    for (const DemoGallery& gallery : site_->Galleries()) {
+      ASSERT_TRUE(folders.count(gallery.number)) << gallery.number;
+      const fs::path& folder = folders[gallery.number];
+      EXPECT_TRUE(distinct.insert(folder).second) << folder << " is shared";
+      for (int m = 1; m <= gallery.pictureCount; ++m) {
+        EXPECT_EQ(ReadFile(folder / (std::to_string(m) + ".jpg")),
+                  site_->ExpectedPictureBytes(gallery.number, m))
+            << folder << " " << m;
+      }
+      // Nothing of another gallery in it.
+      int files = 0;
+      for (const auto& entry : fs::directory_iterator(folder)) files += entry.is_regular_file();
+      EXPECT_EQ(files, gallery.pictureCount) << folder;
+    }
+  }
+
+  std::string ProgressOfRow(int row) { return GbkToUtf8(window_.ListCell(kListResults, row, 4)); }
+};
+
+TEST_F(CrawlLedgerTest, GalleriesSharingATitleOrListedTwiceEachGetTheirOwnFolder) {
+  DemoOptions options = SiteOf(1, 2, 8, 2, 4);
+  options.sharedTitles = true;
+  options.relistGalleries = true;
+  StartSite(options);
+  CrawlToEnd();
+
+  ExpectEveryPictureInItsOwnFolder();
+  // The gallery listed on both pages was read and fetched once.
+  for (const auto& [path, count] : Requests("/pic/")) EXPECT_EQ(count, 1) << path;
+  EXPECT_EQ(static_cast<int>(Requests("/pic/").size()), site_->Catalog().TotalPictures());
+  EXPECT_EQ(GalleryPageRequests(), 16);
+  EXPECT_EQ(window_.ListRowCount(kListResults), 16);
+  EXPECT_EQ(Globals().counters.failedImageCount.load(), 0);
+  // Three galleries titled alike: the first has the title, the others their number.
+  std::map<int, fs::path> folders = LedgerFolders();
+  EXPECT_EQ(folders[1001].filename(), "同名图集");
+  EXPECT_EQ(folders[1002].filename(), "同名图集 (1002)");
+  EXPECT_EQ(folders[1003].filename(), "同名图集 (1003)");
+}
+
+TEST_F(CrawlLedgerTest, AFinishedSiteCostsNoRequestAndADeletedPictureOnlyItself) {
+  StartSite(SiteOf(2, 2, 3, 2, 5));
+  CrawlToEnd();
+  ExpectEveryPictureInItsOwnFolder();
+  const int total = site_->Catalog().TotalPictures();
+
+  site_->ClearRequestLog();
+  CrawlToEnd();
+  EXPECT_EQ(GalleryPageRequests(), 0);
+  EXPECT_TRUE(Requests("/pic/").empty());
+  EXPECT_EQ(window_.ListRowCount(kListResults), 12);
+  const DemoGallery& first = site_->Galleries().front();
+  EXPECT_EQ(ProgressOfRow(0),
+            std::to_string(first.pictureCount) + "/" + std::to_string(first.pictureCount));
+
+  // A picture deleted by hand is fetched again, alone.
+  const DemoGallery& victim = site_->Galleries()[4];
+  fs::path deleted = LedgerFolders()[victim.number] / "2.jpg";
+  ASSERT_TRUE(fs::remove(deleted));
+  site_->ClearRequestLog();
+  int32_t savedBefore = Globals().counters.downloadedCount.load();
+  CrawlToEnd();
+  EXPECT_EQ(Requests("/pic/"),
+            (std::map<std::string, int>{{"/pic/" + std::to_string(victim.number) + "/2.jpg", 1}}));
+  EXPECT_LE(GalleryPageRequests(), 1);
+  EXPECT_EQ(Globals().counters.downloadedCount.load() - savedBefore, 1);
+  EXPECT_EQ(ReadFile(deleted), site_->ExpectedPictureBytes(victim.number, 2));
+  EXPECT_GT(total, 0);
+}
+
+TEST_F(CrawlLedgerTest, UpdateModeStopsAfterTheFirstListPageOfFinishedGalleries) {
+  DemoOptions options = SiteOf(2, 4, 3, 1, 2);
+  StartSite(options);
+  CrawlToEnd();
+
+  options.newGalleries = 2;
+  ReplaceSite(options);
+  window_.SetTicked(kCheckUpdateOnly, true);
+  CrawlToEnd();
+
+  std::set<std::string> expectedPictures;
+  for (const DemoGallery& gallery : site_->Galleries()) {
+    if (!gallery.added) continue;
+    for (int m = 1; m <= gallery.pictureCount; ++m) {
+      expectedPictures.insert("/pic/" + std::to_string(gallery.number) + "/" + std::to_string(m) +
+                              ".jpg");
+    }
+  }
+  std::set<std::string> fetched;
+  for (const auto& [path, count] : Requests("/pic/")) fetched.insert(path);
+  EXPECT_EQ(fetched, expectedPictures);
+  EXPECT_EQ(GalleryPageRequests(), 4);  // the new galleries' pages only
+  // Per category: the first page (new galleries) and the second (all
+  // finished), never the third or fourth.
+  for (const DemoCategory& category : site_->Categories()) {
+    std::string base = "/" + category.slug + "/";
+    EXPECT_EQ(site_->RequestCount(base + "list_" + category.listPrefix + "_2.html"), 1);
+    EXPECT_EQ(site_->RequestCount(base + "list_" + category.listPrefix + "_3.html"), 0);
+    EXPECT_EQ(site_->RequestCount(base + "list_" + category.listPrefix + "_4.html"), 0);
+  }
+  ExpectEveryPictureInItsOwnFolder();
+}
+
+TEST_F(CrawlLedgerTest, FailedPicturesAreKeptWithTheirReasonAndRetriedAlone) {
+  StartSite(SiteOf(1, 1, 3, 3, 3));
+  const int broken = site_->Galleries()[1].number;
+  site_->SetFaults(
+      {{broken, 2, PictureFaultKind::kNotFound}, {broken, 3, PictureFaultKind::kNotFound}});
+  CrawlToEnd();
+  {
+    Ledger ledger;
+    ASSERT_EQ(ledger.Open(RootGbk(), LedgerAccess::kRead).status, LedgerStatus::kOpen);
+    std::vector<LedgerFailure> failures = ledger.Failures();
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_EQ(failures[0].number, 2);
+    EXPECT_NE(failures[0].reason.find("404"), std::string::npos) << failures[0].reason;
+    EXPECT_EQ(failures[0].attempts, 1);  // a 404 is not worth a second attempt
+  }
+
+  site_->SetFaults({});
+  site_->ClearRequestLog();
+  Globals().retryFailedOnly = true;
+  CrawlToEnd();
+  Globals().retryFailedOnly = false;
+  EXPECT_EQ(Requests("/pic/"),
+            (std::map<std::string, int>{{"/pic/" + std::to_string(broken) + "/2.jpg", 1},
+                                        {"/pic/" + std::to_string(broken) + "/3.jpg", 1}}));
+  EXPECT_EQ(static_cast<int>(site_->RequestLog().size()), 2);  // not one page
+  EXPECT_EQ(ProgressOfRow(0), "3/3");
+  ExpectEveryPictureInItsOwnFolder();
+  Ledger ledger;
+  ASSERT_EQ(ledger.Open(RootGbk(), LedgerAccess::kRead).status, LedgerStatus::kOpen);
+  EXPECT_TRUE(ledger.Failures().empty());
+}
+
+TEST_F(CrawlLedgerTest, ALedgerThatCannotBeUsedStopsTheCrawlWithAMessage) {
+  StartSite(SiteOf(1, 1, 2, 1, 1));
+  fs::create_directories(PictureRoot());
+  const std::string garbage(4096, 'x');
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    const char* message;
+  };
+  FolderLock otherCrawl;
+  const std::vector<Case> cases = {
+      {"held by another crawl", [&] { otherCrawl.TryLock(RootGbk() + "\\" + Ledger::kLockName); },
+       "another crawl"},
+      {"damaged",
+       [&] {
+         otherCrawl.Release();
+         std::ofstream(PictureRoot() / Ledger::kFileName, std::ios::binary) << garbage;
+       },
+       "damaged"},
+  };
+  for (const Case& c : cases) {
+    c.arrange();
+    site_->ClearRequestLog();
+    CrawlToEnd();
+    EXPECT_TRUE(site_->RequestLog().empty()) << c.what;
+    std::string status = GbkToUtf8(window_.StatusText(0));
+    EXPECT_NE(status.find(c.message), std::string::npos) << c.what << ": " << status;
+    EXPECT_EQ(Globals().report.Count(ReportKind::kSetting), 1) << c.what;
+    EXPECT_TRUE(window_.IsEnabled(kButtonStart)) << c.what;
+  }
+  EXPECT_EQ(ReadFile(PictureRoot() / Ledger::kFileName), garbage);  // never emptied
+}
+
+}  // namespace
+}  // namespace tarvik
