@@ -76,9 +76,10 @@ int RunReport(const AppOptions& options) {
     // Saved by hand or by a crawl since: the disk is the truth.
     if (folder != folderOf.end() && PathExists(root + "\\" + picture)) continue;
     ++failed;
-    std::printf("failed: %s (picture %d of %s): %s; %d attempts, %s\n", NativePath(picture).c_str(),
+    // The reason already says how many attempts were made.
+    std::printf("failed: %s (picture %d of %s): %s (%s)\n", NativePath(picture).c_str(),
                 failure.number, Readable(failure.galleryUrl).c_str(),
-                Readable(failure.reason).c_str(), failure.attempts, UtcTime(failure.time).c_str());
+                Readable(failure.reason).c_str(), UtcTime(failure.time).c_str());
   }
   std::printf("totals: galleries=%d complete=%d incomplete=%d pictures=%lld/%lld failed=%d\n",
               complete + incomplete, complete, incomplete, static_cast<long long>(onDiskTotal),

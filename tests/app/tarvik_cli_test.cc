@@ -252,3 +252,114 @@ TEST_F(TarvikCliTest, CtrlCStopsTheCrawlCleanlyWithStatus130) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo site in its own process; returns its port.
+std::string StartServer(Process& server) {
+  std::smatch m;
+  std::regex listening("listening on 127\\.0\\.0\\.1:(\\d+)");
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::string printed;
+  while (!std::regex_search(printed = server.Out(), m, listening)) {
+    if (std::chrono::steady_clock::now() > deadline) return {};
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return m[1];
+}
+
+int CountJpegs(const fs::path& root) {
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    files += entry.is_regular_file() && entry.path().extension() == ".jpg" ? 1 : 0;
+  }
+  return files;
+}
+
+}  // namespace
+
+TEST_F(TarvikCliTest, AKilledCrawlIsCompletedByTheNextRunWithoutDuplicates) {
+  fs::create_directories(dir_ / "server");
+  Process server({"--serve-demo", "--latency", "30"}, dir_ / "server");
+  std::string port = StartServer(server);
+  ASSERT_FALSE(port.empty()) << server.Err();
+  const std::vector<std::string> args = {"--headless",   "--quiet",
+                                         "--site",       "http://www.example.com/",
+                                         "--image-base", "http://img.example.com/pic/",
+                                         "--connect-to", "www.example.com:80:127.0.0.1:" + port,
+                                         "--connect-to", "img.example.com:80:127.0.0.1:" + port,
+                                         "--out",        (dir_ / "out").string()};
+  const fs::path root = dir_ / "out" / "爬虫图片";
+  {
+    Process tarvik(args, dir_);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(root) || CountJpegs(root) < 60) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    tarvik.Signal(SIGKILL);
+    EXPECT_EQ(tarvik.Wait(20), 128 + SIGKILL);
+  }
+  Process again(args, dir_);
+  ASSERT_EQ(again.Wait(), 0) << again.Err();
+  std::string last = LastLine(again.Out());
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(last, m, std::regex("galleries=54 images=(\\d+) .*failed=0")))
+      << last;
+  EXPECT_EQ(std::to_string(CountJpegs(root)), m[1].str());
+  // One folder per gallery: 54 below the three category folders.
+  int folders = 0;
+  for (const auto& category : fs::directory_iterator(root)) {
+    if (!category.is_directory()) continue;
+    for (const auto& gallery : fs::directory_iterator(category)) folders += gallery.is_directory();
+  }
+  EXPECT_EQ(folders, 54);
+  // The ledger agrees with the disk.
+  Process report({"--report", "--out", (dir_ / "out").string()}, dir_);
+  EXPECT_EQ(report.Wait(), 0) << report.Err();
+  EXPECT_EQ(report.Out(), "totals: galleries=54 complete=54 incomplete=0 pictures=" + m[1].str() +
+                              "/" + m[1].str() + " failed=0\n");
+  server.Signal(SIGTERM);
+}
+
+TEST_F(TarvikCliTest, ReportListsFailuresAndRetryFailedFetchesOnlyThem) {
+  const std::string out = (dir_ / "out").string();
+  {
+    // A wrong image address: every picture fails with 404.
+    Process tarvik({"--headless", "--demo", "--quiet", "--out", out, "--image-base",
+                    "http://img.example.com/wrong/"},
+                   dir_);
+    EXPECT_EQ(tarvik.Wait(), 1) << tarvik.Err();
+  }
+  {
+    Process report({"--report", "--out", out}, dir_);
+    EXPECT_EQ(report.Wait(), 1) << report.Err();
+    std::string text = report.Out();
+    EXPECT_NE(text.find("incomplete: 性感美女/"), std::string::npos) << text.substr(0, 500);
+    EXPECT_NE(text.find(": 0 of "), std::string::npos);
+    EXPECT_NE(text.find("failed: "), std::string::npos);
+    EXPECT_NE(text.find("HTTP 404"), std::string::npos) << text.substr(0, 500);
+    EXPECT_NE(LastLine(text).find("totals: galleries=54 complete=0 incomplete=54 pictures=0/"),
+              std::string::npos)
+        << LastLine(text);
+  }
+  {
+    // The site address leads nowhere: a single page request would fail the run.
+    Process retry({"--headless", "--demo", "--quiet", "--out", out, "--retry-failed", "--site",
+                   "http://127.0.0.1:9/"},
+                  dir_);
+    EXPECT_EQ(retry.Wait(), 0) << retry.Err();
+    EXPECT_NE(LastLine(retry.Out()).find("failed=0"), std::string::npos) << retry.Out();
+    EXPECT_NE(LastLine(retry.Out()).find("pages_failed=0"), std::string::npos);
+  }
+  Process report({"--report", "--out", out}, dir_);
+  EXPECT_EQ(report.Wait(), 0) << report.Out();
+  {
+    Process nothingLeft({"--headless", "--demo", "--quiet", "--out", out, "--retry-failed"}, dir_);
+    EXPECT_EQ(nothingLeft.Wait(), 0);
+    EXPECT_NE(nothingLeft.Err().find("no failed picture"), std::string::npos) << nothingLeft.Err();
+  }
+  Process noLedger({"--report", "--out", (dir_ / "elsewhere").string()}, dir_);
+  EXPECT_EQ(noLedger.Wait(), 2);
+  EXPECT_NE(noLedger.Err().find("no ledger"), std::string::npos) << noLedger.Err();
+}
