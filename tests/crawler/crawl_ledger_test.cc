@@ -96,11 +96,16 @@ TEST_F(CrawlLedgerTest, GalleriesSharingATitleOrListedTwiceEachGetTheirOwnFolder
   EXPECT_EQ(GalleryPageRequests(), 16);
   EXPECT_EQ(window_.ListRowCount(kListResults), 16);
   EXPECT_EQ(Globals().counters.failedImageCount.load(), 0);
-  // Three galleries titled alike: the first has the title, the others their number.
+  // Three galleries titled alike: the first to be claimed has the title, the
+  // others their number.
   std::map<int, fs::path> folders = LedgerFolders();
-  EXPECT_EQ(folders[1001].filename(), "同名图集");
-  EXPECT_EQ(folders[1002].filename(), "同名图集 (1002)");
-  EXPECT_EQ(folders[1003].filename(), "同名图集 (1003)");
+  int bare = 0;
+  for (int number : {1001, 1002, 1003}) {
+    std::string name = folders[number].filename().string();
+    bare += name == "同名图集";
+    EXPECT_TRUE(name == "同名图集" || name == "同名图集 (" + std::to_string(number) + ")") << name;
+  }
+  EXPECT_EQ(bare, 1);
 }
 
 TEST_F(CrawlLedgerTest, AFinishedSiteCostsNoRequestAndADeletedPictureOnlyItself) {
@@ -114,9 +119,10 @@ TEST_F(CrawlLedgerTest, AFinishedSiteCostsNoRequestAndADeletedPictureOnlyItself)
   EXPECT_EQ(GalleryPageRequests(), 0);
   EXPECT_TRUE(Requests("/pic/").empty());
   EXPECT_EQ(window_.ListRowCount(kListResults), 12);
-  const DemoGallery& first = site_->Galleries().front();
-  EXPECT_EQ(ProgressOfRow(0),
-            std::to_string(first.pictureCount) + "/" + std::to_string(first.pictureCount));
+  for (int row = 0; row < 12; ++row) {
+    std::string count = window_.ListCell(kListResults, row, 2);
+    EXPECT_EQ(ProgressOfRow(row), GbkToUtf8(count + "/" + count)) << row;
+  }
 
   // A picture deleted by hand is fetched again, alone.
   const DemoGallery& victim = site_->Galleries()[4];
