@@ -51,6 +51,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
                "all finished");
   app.add_flag("--retry-failed", options->retryFailed,
                "--headless: fetch only the pictures the ledger lists as failed, no page request");
+  // For benchmarks only, so not in --help: the same crawl with the ledger in
+  // memory, to measure what its file costs.
+  app.add_flag("--ledger-in-memory", options->ledgerInMemory)->group("");
   app.add_option("--port", options->port, "--serve-demo: port on 127.0.0.1 (0 picks a free one)")
       ->check(CLI::Range(0, 65535));
   app.add_option("--latency", options->latencyMs, "--serve-demo: delay before every answer, in ms")

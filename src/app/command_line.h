@@ -24,8 +24,9 @@ struct AppOptions {
   std::vector<std::string> connectTo;  // HOST:PORT:HOST2:PORT2
   std::optional<int> maxPictureMb;
   bool quiet = false;
-  bool update = false;       // update mode: stop at the first list page of finished galleries
-  bool retryFailed = false;  // fetch only the pictures the ledger lists as failed
+  bool update = false;          // update mode: stop at the first list page of finished galleries
+  bool retryFailed = false;     // fetch only the pictures the ledger lists as failed
+  bool ledgerInMemory = false;  // hidden: the ledger's file left out, for benchmarks
   // --serve-demo: where and what the demo site serves.
   int port = 0;
   int latencyMs = 0;

@@ -126,6 +126,7 @@ int RunHeadless(const AppOptions& options) {
     return kExitBadArguments;
   }
   Globals().retryFailedOnly = options.retryFailed;
+  Globals().ledgerInMemory = options.ledgerInMemory;
   InstallInterruptHandler();
 
   ProgressLine progress(!options.quiet);

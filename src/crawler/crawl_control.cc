@@ -112,7 +112,8 @@ void RunCrawlBody(HttpRequest& request, RegexObject& regex) {
   // The picture root is fixed for the whole crawl: its ledger and its lock
   // belong to it.
   g.crawlRoot = g.settings.PictureRoot();
-  LedgerOpenResult ledger = g.ledger.Open(g.crawlRoot, LedgerAccess::kCrawl);
+  LedgerOpenResult ledger = g.ledger.Open(
+      g.crawlRoot, g.ledgerInMemory ? LedgerAccess::kCrawlInMemory : LedgerAccess::kCrawl);
   if (ledger.status != LedgerStatus::kOpen) {
     ReportEntry problem{ReportKind::kSetting, "ledger", ledger.message};
     ShowInStatusBar(problem);

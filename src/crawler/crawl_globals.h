@@ -82,6 +82,8 @@ struct CrawlGlobals {
   LedgerRunFigures countersAtStart;
   // Set before Start: fetch only the pictures the ledger lists as failed.
   std::atomic<bool> retryFailedOnly{false};
+  // Set before Start: keep the ledger in memory only (measurements).
+  std::atomic<bool> ledgerInMemory{false};
   ThreadObject crawlThread;
   CriticalSection sharedLock;
   MemoryQueue categoryQueue;

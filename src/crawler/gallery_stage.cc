@@ -188,14 +188,20 @@ void CollectGalleriesTask(int32_t /*unused*/, int32_t /*unused2*/) {
   RegexObject regex;
 
   std::string record;
-  g.listPageQueue.PopText(&record);
+  g.listPageQueue.PopBytes(&record);
   std::optional<ListPageJob> job = DecodeListPageJob(record);
   if (!job) return;
   if (g.collectPool.State() != PoolState::Running) return;
   ActiveTask active(g.counters.activeCollectTasks);
 
   std::string listUrl = ListPageUrl(*job);
-  PageResult listPage = FetchPage(listRequest, listUrl);
+  PageResult listPage;
+  if (!job->pageText.empty()) {
+    listPage.ok = true;  // read by the category stage already
+    listPage.text = std::move(job->pageText);
+  } else {
+    listPage = FetchPage(listRequest, listUrl);
+  }
   // A page that cannot be read says nothing about the next: the walk goes on.
   bool walkOn = job->walk && job->page < job->total;
   if (!listPage.ok) {
@@ -220,7 +226,8 @@ void CollectGalleriesTask(int32_t /*unused*/, int32_t /*unused2*/) {
   if (walkOn) {
     ListPageJob next = *job;
     ++next.page;
-    g.listPageQueue.PushText(EncodeListPageJob(next));
+    next.pageText.clear();
+    g.listPageQueue.PushBytes(EncodeListPageJob(next));
     g.collectPool.Post(CollectGalleriesTask);
   }
 }

@@ -27,36 +27,40 @@ ListPagePlan PlanListPages(std::string_view countText) {
   return plan;
 }
 
-namespace {
-
-constexpr char kFieldSeparator = '\x1F';
-
-}  // namespace
-
 std::string ListPageUrl(const ListPageJob& job) {
   if (job.page <= 1) return job.categoryUrl;
   return job.categoryUrl + "list_" + job.prefix + "_" + ToDecimal(job.page) + ".html";
 }
 
 std::string EncodeListPageJob(const ListPageJob& job) {
-  // The address goes last: whatever it holds stays part of it.
-  return ToDecimal(job.page) + " " + ToDecimal(job.total) + " " + (job.walk ? "1" : "0") +
-         kFieldSeparator + job.prefix + kFieldSeparator + job.categoryUrl;
+  // A line of numbers, then the texts by length, the address last.
+  return ToDecimal(job.page) + " " + ToDecimal(job.total) + " " + (job.walk ? "1" : "0") + " " +
+         ToDecimal(static_cast<int32_t>(job.prefix.size())) + " " +
+         ToDecimal(static_cast<int32_t>(job.pageText.size())) + "\n" + job.prefix + job.pageText +
+         job.categoryUrl;
 }
 
 std::optional<ListPageJob> DecodeListPageJob(std::string_view record) {
-  size_t first = record.find(kFieldSeparator);
-  if (first == std::string_view::npos) return std::nullopt;
-  size_t second = record.find(kFieldSeparator, first + 1);
-  if (second == std::string_view::npos) return std::nullopt;
-  std::vector<std::string> numbers = SplitText(record.substr(0, first), " ", EmptyPieces::kKeepAll);
-  if (numbers.size() != 3) return std::nullopt;
+  size_t line = record.find('\n');
+  if (line == std::string_view::npos) return std::nullopt;
+  std::vector<std::string> numbers = SplitText(record.substr(0, line), " ", EmptyPieces::kKeepAll);
+  if (numbers.size() != 5) return std::nullopt;
   ListPageJob job;
   job.page = ToInt(numbers[0]);
   job.total = ToInt(numbers[1]);
   job.walk = numbers[2] == "1";
-  job.prefix = std::string(record.substr(first + 1, second - first - 1));
-  job.categoryUrl = std::string(record.substr(second + 1));
+  int32_t prefixSize = ToInt(numbers[3]);
+  int32_t textSize = ToInt(numbers[4]);
+  std::string_view rest = record.substr(line + 1);
+  if (prefixSize < 0 || textSize < 0 ||
+      static_cast<size_t>(prefixSize) + static_cast<size_t>(textSize) > rest.size()) {
+    return std::nullopt;
+  }
+  job.prefix = std::string(rest.substr(0, static_cast<size_t>(prefixSize)));
+  job.pageText =
+      std::string(rest.substr(static_cast<size_t>(prefixSize), static_cast<size_t>(textSize)));
+  job.categoryUrl =
+      std::string(rest.substr(static_cast<size_t>(prefixSize) + static_cast<size_t>(textSize)));
   if (job.page < 1 || job.total < job.page || job.categoryUrl.empty()) return std::nullopt;
   return job;
 }
@@ -92,7 +96,9 @@ void EnumerateListPagesTask(int32_t /*unused*/, int32_t /*unused2*/) {
   bool walk = g.settings.UpdateOnly();
   int32_t queued = walk ? 1 : plan.total;
   for (int32_t k = 1; k <= queued; ++k) {
-    g.listPageQueue.PushText(EncodeListPageJob({url, plan.prefix, k, plan.total, walk}));
+    // The first page is the one just read.
+    g.listPageQueue.PushBytes(
+        EncodeListPageJob({url, plan.prefix, k, plan.total, walk, k == 1 ? page : std::string()}));
     // After Stop nothing more can run: stop queueing what would be thrown away.
     if (!g.collectPool.Post(CollectGalleriesTask)) break;
   }

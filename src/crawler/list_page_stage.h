@@ -24,12 +24,15 @@ struct ListPageJob {
   int32_t page = 1;         // from 1
   int32_t total = 1;
   bool walk = false;  // update mode: this page decides whether the next is read
+  // The page itself when the category stage has read it already (the first
+  // page gives the count): it is not asked for twice. Empty otherwise.
+  std::string pageText;
 };
 
 // The address of the job's list page.
 std::string ListPageUrl(const ListPageJob& job);
 
-// One queue record; any bytes in the texts survive.
+// One queue record (for PushBytes); any bytes in the texts survive.
 std::string EncodeListPageJob(const ListPageJob& job);
 std::optional<ListPageJob> DecodeListPageJob(std::string_view record);
 

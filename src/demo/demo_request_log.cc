@@ -25,6 +25,26 @@ int DemoRequestLog::Total() const {
   return total_;
 }
 
+DemoRequestKinds DemoRequestLog::Kinds() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  DemoRequestKinds kinds;
+  for (const auto& [path, count] : perPath_) {
+    int* kind = &kinds.other;
+    if (path == "/" || path == "/index.html") {
+      kind = &kinds.home;
+    } else if (path.rfind("/pic/", 0) == 0) {
+      kind = &kinds.pictures;
+    } else if (path.find("/list_") != std::string::npos ||
+               (path.size() > 1 && path.back() == '/')) {
+      kind = &kinds.list;
+    } else if (path.size() > 5 && path.compare(path.size() - 5, 5, ".html") == 0) {
+      kind = &kinds.gallery;
+    }
+    *kind += count;
+  }
+  return kinds;
+}
+
 void DemoRequestLog::Clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   entries_.clear();

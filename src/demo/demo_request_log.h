@@ -21,6 +21,15 @@ struct DemoRequest {
   int status = 0;
 };
 
+// Requests by what they asked for.
+struct DemoRequestKinds {
+  int home = 0;      // "/" and "/index.html"
+  int list = 0;      // a category's first page ("/<slug>/") and "list_" pages
+  int gallery = 0;   // other ".html" pages
+  int pictures = 0;  // "/pic/..."
+  int other = 0;
+};
+
 class DemoRequestLog {
  public:
   // Records one request. Requests the server itself rejected as malformed
@@ -36,6 +45,8 @@ class DemoRequestLog {
   // Requests recorded for |path| (pages and pictures never share a path).
   int Count(std::string_view path) const;
   int Total() const;
+  // Every request recorded, kept or not, by kind.
+  DemoRequestKinds Kinds() const;
   int Connections() const { return connections_.load(std::memory_order_relaxed); }
 
   // Empties the log and zeroes every counter.

@@ -81,6 +81,7 @@ class DemoSite {
   // Requests and connections seen (see DemoRequestLog).
   std::vector<DemoRequest> RequestLog() const { return log_.Entries(); }
   int RequestCount(std::string_view path) const { return log_.Count(path); }
+  DemoRequestKinds RequestKinds() const { return log_.Kinds(); }
   int TotalRequests() const { return log_.Total(); }
   int ConnectionsAccepted() const { return log_.Connections(); }
   void ClearRequestLog() { log_.Clear(); }

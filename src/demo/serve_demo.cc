@@ -42,7 +42,10 @@ int ServeDemoUntilInterrupted(const DemoOptions& options, int port) {
       int signal = 0;
       sigwait(&stopSignals, &signal);
       site.Stop();
-      std::printf("demo site stopped\n");
+      // What a client asked for, for benchmarks that count requests.
+      DemoRequestKinds kinds = site.RequestKinds();
+      std::printf("demo site stopped; requests: home=%d list=%d gallery=%d pictures=%d other=%d\n",
+                  kinds.home, kinds.list, kinds.gallery, kinds.pictures, kinds.other);
       std::fflush(stdout);
     }
   }

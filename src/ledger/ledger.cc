@@ -77,7 +77,8 @@ LedgerOpenResult Ledger::OpenLocked(std::string_view pictureRoot, LedgerAccess a
   runId_ = 0;
   std::string root(pictureRoot);
   dbPath_ = root + "\\" + kFileName;
-  bool crawl = access == LedgerAccess::kCrawl;
+  bool crawl = access != LedgerAccess::kRead;
+  bool inMemory = access == LedgerAccess::kCrawlInMemory;
 
   if (crawl) {
     if (!PathExists(root) && !EnsureFolder(root)) {
@@ -98,7 +99,7 @@ LedgerOpenResult Ledger::OpenLocked(std::string_view pictureRoot, LedgerAccess a
     return {LedgerStatus::kMissing, "no ledger in " + root + ": no crawl has saved there yet"};
   }
 
-  int rc = db_.Open(NativePath(dbPath_), crawl);
+  int rc = db_.Open(inMemory ? std::string(":memory:") : NativePath(dbPath_), crawl);
   if (rc != SQLITE_OK) {
     LedgerStatus status = IsCorruptCode(rc) ? LedgerStatus::kCorrupt : LedgerStatus::kFailed;
     return {status, "the ledger " + dbPath_ + " cannot be opened: " + db_.Error()};

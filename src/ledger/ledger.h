@@ -32,6 +32,9 @@ namespace tarvik {
 enum class LedgerAccess {
   kCrawl,  // locks the folder against a second crawl; creates the ledger
   kRead,   // reads a ledger another crawl may be writing; never creates one
+  // Like kCrawl, but the ledger lives in memory and is gone at Close: a crawl
+  // that remembers nothing, to measure what the file costs.
+  kCrawlInMemory,
 };
 
 enum class LedgerStatus {

@@ -120,6 +120,31 @@ TEST(CrawlRulesTest, GalleryTableHandsOutStableIndexes) {
   EXPECT_TRUE(table.FirstSighting("http://www.example.com/x/1.html"));
 }
 
+// List-page jobs carry any bytes: a prefix or page text holding the record's
+// own separators, NUL bytes, GBK; broken records decode to nothing.
+TEST(CrawlRulesTest, ListPageJobsSurviveTheQueue) {
+  const std::vector<ListPageJob> jobs = {
+      {"http://www.example.com/xinggan/", "6", 3, 189, false, ""},
+      {"http://h/a b\n/", "x\ny 1", 1, 1, true, std::string("<p>\0\n\xD2\xB3</p>", 12)},
+  };
+  for (const ListPageJob& job : jobs) {
+    std::optional<ListPageJob> back = DecodeListPageJob(EncodeListPageJob(job));
+    ASSERT_TRUE(back) << job.categoryUrl;
+    EXPECT_EQ(back->categoryUrl, job.categoryUrl);
+    EXPECT_EQ(back->prefix, job.prefix);
+    EXPECT_EQ(back->pageText, job.pageText);
+    EXPECT_EQ(back->page, job.page);
+    EXPECT_EQ(back->total, job.total);
+    EXPECT_EQ(back->walk, job.walk);
+  }
+  EXPECT_EQ(ListPageUrl(jobs[0]), "http://www.example.com/xinggan/list_6_3.html");
+  EXPECT_EQ(ListPageUrl(jobs[1]), jobs[1].categoryUrl);
+  for (const char* bad : {"", "1 1 0 0 0", "1 1 0 0 9\nshort", "2 1 0 0 0\nhttp://h/",
+                          "1 1 0 0 0\n", "1 1 0 -1 0\nhttp://h/"}) {
+    EXPECT_FALSE(DecodeListPageJob(bad)) << bad;
+  }
+}
+
 TEST(CrawlRulesTest, CategorySlugsMapExactly) {
   EXPECT_EQ(CategoryFolderForSlug("xinggan"), "\xD0\xD4\xB8\xD0\xC3\xC0\xC5\xAE");  // 性感美女
   EXPECT_EQ(CategoryFolderForSlug("qipao"), "\xC6\xEC\xC5\xDB\xC3\xC0\xC5\xAE");    // 旗袍美女
