@@ -30,7 +30,7 @@ void CheckPictureRoot(const std::string& root, std::vector<ReportEntry>* problem
   if (!EnsureFolder(root)) {
     problems->push_back(
         {ReportKind::kSetting, kFolderCaption,
-         "the picture folder " + root + " cannot be created (is a file in the way?)"});
+         "the picture folder " + ShownPath(root) + " cannot be created (is a file in the way?)"});
     return;
   }
   FileWriter probe(root + "\\.tarvik-write-test");

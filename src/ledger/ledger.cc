@@ -77,32 +77,35 @@ LedgerOpenResult Ledger::OpenLocked(std::string_view pictureRoot, LedgerAccess a
   runId_ = 0;
   std::string root(pictureRoot);
   dbPath_ = root + "\\" + kFileName;
+  // Messages name paths as the system writes them.
+  std::string shownRoot = ShownPath(root);
+  std::string shownDb = ShownPath(dbPath_);
   bool crawl = access != LedgerAccess::kRead;
   bool inMemory = access == LedgerAccess::kCrawlInMemory;
 
   if (crawl) {
     if (!PathExists(root) && !EnsureFolder(root)) {
-      return {LedgerStatus::kFailed, "the picture folder " + root + " cannot be created"};
+      return {LedgerStatus::kFailed, "the picture folder " + shownRoot + " cannot be created"};
     }
     switch (lock_.TryLock(root + "\\" + kLockName)) {
       case FolderLock::Result::kLocked:
         break;
       case FolderLock::Result::kHeldElsewhere:
-        return {LedgerStatus::kInUse, "another crawl is saving into " + root +
+        return {LedgerStatus::kInUse, "another crawl is saving into " + shownRoot +
                                           "; wait until it ends or choose another "
                                           "picture folder"};
       case FolderLock::Result::kFailed:
         return {LedgerStatus::kFailed,
-                "the picture folder " + root + " cannot be locked: " + lock_.Error()};
+                "the picture folder " + shownRoot + " cannot be locked: " + lock_.Error()};
     }
   } else if (!PathExists(dbPath_)) {
-    return {LedgerStatus::kMissing, "no ledger in " + root + ": no crawl has saved there yet"};
+    return {LedgerStatus::kMissing, "no ledger in " + shownRoot + ": no crawl has saved there yet"};
   }
 
   int rc = db_.Open(inMemory ? std::string(":memory:") : NativePath(dbPath_), crawl);
   if (rc != SQLITE_OK) {
     LedgerStatus status = IsCorruptCode(rc) ? LedgerStatus::kCorrupt : LedgerStatus::kFailed;
-    return {status, "the ledger " + dbPath_ + " cannot be opened: " + db_.Error()};
+    return {status, "the ledger " + shownDb + " cannot be opened: " + db_.Error()};
   }
   std::string why;
   int version = 0;
@@ -114,23 +117,23 @@ LedgerOpenResult Ledger::OpenLocked(std::string_view pictureRoot, LedgerAccess a
   if (rc != SQLITE_ROW) {
     if (IsCorruptCode(rc) || IsCorruptCode(sqlite3_errcode(db_.Handle()))) {
       return {LedgerStatus::kCorrupt,
-              "the ledger " + dbPath_ + " is damaged or not a ledger (" + db_.Error() +
+              "the ledger " + shownDb + " is damaged or not a ledger (" + db_.Error() +
                   "); it was left as it is: move it away to start a new one"};
     }
-    return {LedgerStatus::kFailed, "the ledger " + dbPath_ + " cannot be read: " + db_.Error()};
+    return {LedgerStatus::kFailed, "the ledger " + shownDb + " cannot be read: " + db_.Error()};
   }
   if (version > kSchemaVersion) {
     return {LedgerStatus::kFutureVersion,
-            "the ledger " + dbPath_ + " was written by a newer version of the program (schema " +
+            "the ledger " + shownDb + " was written by a newer version of the program (schema " +
                 ToDecimal(version) + ", this one reads " + ToDecimal(kSchemaVersion) +
                 "); it was left as it is"};
   }
   if (!Prepare(crawl, &why)) {
-    return {LedgerStatus::kCorrupt, "the ledger " + dbPath_ + " is damaged (" + why +
+    return {LedgerStatus::kCorrupt, "the ledger " + shownDb + " is damaged (" + why +
                                         "); it was left as it is: move it away to start a new one"};
   }
   if (!Load(&why)) {
-    return {LedgerStatus::kCorrupt, "the ledger " + dbPath_ + " cannot be read (" + why +
+    return {LedgerStatus::kCorrupt, "the ledger " + shownDb + " cannot be read (" + why +
                                         "); it was left as it is: move it away to start a new one"};
   }
   lastFlushMs_ = MonotonicMilliseconds();
@@ -383,8 +386,8 @@ bool Ledger::FlushLocked() {
 
 void Ledger::NoteWriteFailure(std::string_view what) {
   if (!writeError_.empty()) return;
-  writeError_ =
-      "the ledger " + dbPath_ + " could not be written (" + std::string(what) + "): " + db_.Error();
+  writeError_ = "the ledger " + ShownPath(dbPath_) + " could not be written (" + std::string(what) +
+                "): " + db_.Error();
 }
 
 std::vector<LedgerGallery> Ledger::Galleries() const {

@@ -22,15 +22,17 @@ bool ToNative(std::string_view gbkPath, fs::path* out) {
 
 }  // namespace
 
-std::string NativePath(std::string_view gbkPath) {
+std::string ShownPath(std::string_view gbkPath) {
   std::string separated(gbkPath);
   for (size_t i = 0; i < separated.size();) {
     size_t n = GbkCharLength(separated, i);
     if (n == 1 && separated[i] == '\\') separated[i] = '/';
     i += n;
   }
-  return GbkToUtf8(separated);
+  return separated;
 }
+
+std::string NativePath(std::string_view gbkPath) { return GbkToUtf8(ShownPath(gbkPath)); }
 
 int32_t PathExists(std::string_view gbkPath) {
   fs::path path;

@@ -43,6 +43,10 @@ std::string RunDirectory();
 // double-byte character stays part of its character.
 std::string NativePath(std::string_view gbkPath);
 
+// |gbkPath| as the user's system writes paths, for messages: still GBK, with
+// the native separator in place of every single-byte backslash.
+std::string ShownPath(std::string_view gbkPath);
+
 // |gbkName| (a category name or gallery title from a website) made safe as one
 // folder name below another: "/", "\", ":", "*", "?", "\"", "<", ">", "|",
 // control bytes and bytes that do not form a GBK character become "_";
