@@ -27,6 +27,8 @@ constexpr char kDownloadingLabel[] =
     "\xD5\xFD\xD4\xDA\xCF\xC2\xD4\xD8\xB5\xC4\xC8\xCE\xCE\xF1\xCA\xFD\xA3"
     "\xBA";  // 正在下载的任务数：
 
+constexpr char kCannotStart[] = "The crawl cannot start:";
+
 constexpr int32_t kPoolIdleTimeoutMs = 5000;
 constexpr int32_t kCategoryPoolMaxThreads = 2;
 constexpr int32_t kTickMs = 1000;
@@ -100,9 +102,11 @@ void RunCrawlBody(HttpRequest& request, RegexObject& regex) {
   // Settings that cannot work stop the crawl before its first request.
   std::vector<ReportEntry> problems = CheckCrawlSettings(g.settings);
   if (!problems.empty()) {
-    // The window's only line of text for now: the first problem, whole in
-    // the report.
+    // The first problem stays in the status bar; a message box says them all.
     ShowInStatusBar(problems.front());
+    std::string alert = kCannotStart;
+    for (const ReportEntry& problem : problems) alert += "\n" + DescribeEntry(problem);
+    g.window.PostAlert(alert);
     for (ReportEntry& problem : problems) {
       g.report.Add(problem.kind, std::move(problem.subject), std::move(problem.reason));
     }
@@ -117,6 +121,7 @@ void RunCrawlBody(HttpRequest& request, RegexObject& regex) {
   if (ledger.status != LedgerStatus::kOpen) {
     ReportEntry problem{ReportKind::kSetting, "ledger", ledger.message};
     ShowInStatusBar(problem);
+    g.window.PostAlert(std::string(kCannotStart) + "\n" + ledger.message);
     g.report.Add(problem.kind, problem.subject, problem.reason);
     SetEnabledLocked(kButtonStart, true);
     return;

@@ -233,6 +233,10 @@ TEST_F(CrawlLedgerTest, ALedgerThatCannotBeUsedStopsTheCrawlWithAMessage) {
     EXPECT_NE(status.find(c.message), std::string::npos) << c.what << ": " << status;
     EXPECT_EQ(Globals().report.Count(ReportKind::kSetting), 1) << c.what;
     EXPECT_TRUE(window_.IsEnabled(kButtonStart)) << c.what;
+    // The window also says it in a message box.
+    std::vector<std::string> alerts = window_.TakeAlerts();
+    ASSERT_EQ(alerts.size(), 1u) << c.what;
+    EXPECT_NE(GbkToUtf8(alerts[0]).find(c.message), std::string::npos) << c.what;
   }
   EXPECT_EQ(ReadFile(PictureRoot() / Ledger::kFileName), garbage);  // never emptied
 }

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPersistentModelIndex>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -157,6 +158,13 @@ QWidget* QtWindow::MakeWidget(int32_t index, const ControlSpec& spec, QWidget* p
 }
 
 void QtWindow::Refresh() {
+  for (const std::string& text : model_.TakeAlerts()) {
+    // Window-modal but not blocking: the refresh goes on behind it.
+    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), ToQString(text),
+                                QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+  }
   if (model_.LastChangeId() == seen_) return;
   ChangeBatch batch = model_.ChangesSince(seen_);
   seen_ = batch.lastId;

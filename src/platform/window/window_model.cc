@@ -186,6 +186,22 @@ std::string WindowModel::StatusText(int32_t pane) const {
   return bar.spec.panes[pane].text;
 }
 
+void WindowModel::PostAlert(std::string text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (alerts_.size() >= kMaxPendingAlerts) alerts_.pop_front();
+  alerts_.push_back(std::move(text));
+  hasAlerts_.store(true, std::memory_order_release);
+}
+
+std::vector<std::string> WindowModel::TakeAlerts() {
+  if (!hasAlerts_.load(std::memory_order_acquire)) return {};
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<std::string> taken(alerts_.begin(), alerts_.end());
+  alerts_.clear();
+  hasAlerts_.store(false, std::memory_order_release);
+  return taken;
+}
+
 std::vector<std::string> WindowModel::FindEditBoxes() const {
   std::lock_guard<std::mutex> lock(mutex_);
   std::vector<std::string> names;

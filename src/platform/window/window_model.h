@@ -101,6 +101,15 @@ class WindowModel {
   void SetStatusText(int32_t pane, std::string_view text);
   std::string StatusText(int32_t pane) const;
 
+  // Asks the view to show |text| (GBK) in a message box, for what the user
+  // must not miss (a crawl that cannot start). Returns at once. At most
+  // kMaxPendingAlerts wait for the view; a window without a view drops the
+  // oldest.
+  void PostAlert(std::string text);
+  // Takes the alerts not yet shown, oldest first. The view, on its thread.
+  std::vector<std::string> TakeAlerts();
+  static constexpr size_t kMaxPendingAlerts = 16;
+
   // Names of the edit boxes (spinner boxes included), in control order.
   std::vector<std::string> FindEditBoxes() const;
 
@@ -146,8 +155,10 @@ class WindowModel {
   std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>> byName_;  // guarded by mutex_
   int32_t statusBar_ = -1;                                                      // guarded by mutex_
   std::deque<Change> log_;                                                      // guarded by mutex_
-  uint64_t firstLoggedAfter_ = 0;    // log_ holds every change after this id; guarded by mutex_
-  std::atomic<uint64_t> lastId_{0};  // written under mutex_
+  uint64_t firstLoggedAfter_ = 0;       // log_ holds every change after this id; guarded by mutex_
+  std::atomic<uint64_t> lastId_{0};     // written under mutex_
+  std::deque<std::string> alerts_;      // guarded by mutex_
+  std::atomic<bool> hasAlerts_{false};  // written under mutex_; lets the view skip the lock
 };
 
 }  // namespace tarvik

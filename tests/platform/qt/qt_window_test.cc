@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -129,6 +130,20 @@ TEST_F(QtWindowTest, WorkerChangesShowInTheWidgets) {
   QAbstractItemModel* table = Widget<QTableView>("list")->model();
   ASSERT_EQ(table->rowCount(), 1);
   EXPECT_EQ(table->index(0, 1).data().toString(), QString::fromUtf8("名"));
+}
+
+// A worker's alert becomes a message box over the window, without blocking
+// the view.
+TEST_F(QtWindowTest, AWorkersAlertShowsAMessageBox) {
+  std::thread worker([this] { model_.PostAlert("\xB4\xED\xCE\xF3"); });  // 错误
+  worker.join();
+  QMessageBox* box = nullptr;
+  QTRY_VERIFY_WITH_TIMEOUT((box = window_->findChild<QMessageBox*>()) != nullptr, 10000);
+  EXPECT_EQ(box->text(), QString::fromUtf8("错误"));
+  EXPECT_TRUE(box->isVisible());
+  model_.SetText("edit", "x");  // the view still follows the model behind it
+  QTRY_COMPARE_WITH_TIMEOUT(Widget<QLineEdit>("edit")->text(), QString("x"), 10000);
+  box->close();
 }
 
 // A list emptied and refilled to as many rows between two refreshes once

@@ -134,6 +134,21 @@ TEST(WindowModelTest, AViewTooFarBehindIsToldToRefreshEverything) {
 
 // Runs under ThreadSanitizer: writers from many threads, readers and a
 // change-following "view" at the same time; afterwards every write is there.
+// Alerts wait for the view in order; a window nobody shows keeps only the
+// newest few.
+TEST(WindowModelTest, AlertsWaitForTheViewAndAreTakenOnce) {
+  WindowModel model;
+  EXPECT_TRUE(model.TakeAlerts().empty());
+  model.PostAlert("first");
+  model.PostAlert("second");
+  EXPECT_EQ(model.TakeAlerts(), (std::vector<std::string>{"first", "second"}));
+  EXPECT_TRUE(model.TakeAlerts().empty());
+  for (int i = 0; i < 40; ++i) model.PostAlert(std::to_string(i));
+  std::vector<std::string> kept = model.TakeAlerts();
+  ASSERT_EQ(kept.size(), WindowModel::kMaxPendingAlerts);
+  EXPECT_EQ(kept.back(), "39");
+}
+
 TEST(WindowModelConcurrencyTest, ConcurrentReadersAndWritersKeepEveryWrite) {
   WindowModel window;
   AddSampleControls(window);
