@@ -128,18 +128,22 @@ void StartGallery(const LedgerGallery& gallery, std::string_view countText,
   std::string folder = g.crawlRoot + "\\" + gallery.folder;
   bool folderReady = PathExists(folder) || EnsureFolder(folder);
 
+  auto onDiskAt = [&](int32_t m) { return PathExists(folder + "\\" + ToDecimal(m) + ".jpg") != 0; };
+  std::vector<bool> present(static_cast<size_t>(gallery.announced) + 1, false);
+  int32_t onDisk = 0;
+  for (int32_t m = 1; m <= gallery.announced; ++m) {
+    present[static_cast<size_t>(m)] = onDiskAt(m);
+    onDisk += present[static_cast<size_t>(m)] ? 1 : 0;
+  }
   std::vector<int32_t> wanted = only;
   if (only.empty()) {
     for (int32_t m = 1; m <= gallery.announced; ++m) wanted.push_back(m);
   }
-  int32_t onDisk = 0;
   std::vector<int32_t> missing;
-  for (int32_t m = 1; m <= gallery.announced; ++m) {
-    bool present = PathExists(folder + "\\" + ToDecimal(m) + ".jpg");
-    onDisk += present ? 1 : 0;
-    bool isWanted = only.empty() || std::find(only.begin(), only.end(), m) != only.end();
-    if (!isWanted) continue;
-    if (present) {
+  for (int32_t m : wanted) {
+    // A number past the announced count (the gallery shrank) is looked up alone.
+    bool there = m <= gallery.announced ? present[static_cast<size_t>(m)] : onDiskAt(m);
+    if (there) {
       g.ledger.ClearFailure(gallery.url, m);  // saved since it failed
     } else {
       missing.push_back(m);

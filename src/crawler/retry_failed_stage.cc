@@ -18,12 +18,15 @@ void RunRetryFailedStage() {
     const std::string url = failures[i].galleryUrl;
     std::vector<int32_t> numbers;
     for (; i < failures.size() && failures[i].galleryUrl == url; ++i) {
-      numbers.push_back(failures[i].number);
+      // Only numbers a gallery can have; a hand-edited ledger may hold others.
+      if (failures[i].number >= 1 && failures[i].number <= kMaxPicturesPerGallery) {
+        numbers.push_back(failures[i].number);
+      }
     }
     std::optional<LedgerGallery> gallery = g.ledger.Find(url);
     // Failures are recorded only for claimed galleries; a ledger edited by
     // hand may still hold others, which have no folder to go to.
-    if (!gallery || !g.galleries.FirstSighting(url)) continue;
+    if (!gallery || numbers.empty() || !g.galleries.FirstSighting(url)) continue;
     StartGallery(*gallery, ToDecimal(gallery->announced), numbers);
   }
 }
