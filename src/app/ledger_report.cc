@@ -74,7 +74,10 @@ int RunReport(const AppOptions& options) {
     std::string picture = (folder == folderOf.end() ? std::string("?") : folder->second) + "\\" +
                           ToDecimal(failure.number) + ".jpg";
     // Saved by hand or by a crawl since: the disk is the truth.
-    if (folder != folderOf.end() && PathExists(root + "\\" + picture)) continue;
+    std::string path = root;
+    path += "\\";
+    path += picture;
+    if (folder != folderOf.end() && PathExists(path)) continue;
     ++failed;
     // The reason already says how many attempts were made.
     std::printf("failed: %s (picture %d of %s): %s (%s)\n", NativePath(picture).c_str(),

@@ -44,19 +44,17 @@ void CompleteFetchHeaders(std::string& headers, std::string_view url, bool isPos
 }
 
 int32_t ApplyFetchHeaders(HttpComponent& component, std::string_view headers) {
-  std::vector<std::string> lines;
-  if (ContainsText(headers, "\r\n")) {
-    lines = SplitText(headers, "\r\n");
-  } else {
-    lines.emplace_back(headers);
-  }
+  // Lines are cut bytewise: a raw value may end in a byte that a GBK search
+  // would pair with the CR behind it, swallowing the next line.
   int32_t accepted = 0;
-  for (const std::string& line : lines) {
+  for (std::string_view line : http_text::Split(headers, "\r\n")) {
     if (line.empty()) continue;
     size_t colon = line.find(':');
     // A line without ":" has an empty name, which the component refuses.
-    std::string name = colon == std::string::npos ? "" : TrimText(line.substr(0, colon));
-    std::string value = colon == std::string::npos ? "" : TrimText(line.substr(colon + 1));
+    std::string_view name =
+        colon == std::string_view::npos ? "" : http_text::TrimAsciiBlanks(line.substr(0, colon));
+    std::string_view value =
+        colon == std::string_view::npos ? "" : http_text::TrimAsciiBlanks(line.substr(colon + 1));
     if (component.SetRequestHeader(name, value)) ++accepted;
   }
   return accepted;

@@ -66,7 +66,8 @@ void HttpRequest::SetCookie(std::string_view text) {
 }
 
 void HttpRequest::StoreCookieText(std::string_view text) {
-  for (const std::string& piece : SplitText(text, ";")) {
+  // Pairs are cut bytewise: a value's last byte must not swallow the ";".
+  for (std::string_view piece : http_text::Split(text, ";")) {
     std::string part = http_text::TrimLeadingBlanks(piece);
     size_t equals = part.find('=');
     if (equals == std::string::npos) continue;

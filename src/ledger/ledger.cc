@@ -242,7 +242,9 @@ LedgerGallery Ledger::Claim(std::string_view url, std::string_view category,
     std::string tag = number.empty() ? ToDecimal(k + 1)
                       : k == 1       ? number
                                      : number + "-" + ToDecimal(k);
-    folder = base + std::string(safeTitle) + " (" + tag + ")";
+    folder = base;
+    folder += safeTitle;
+    folder += " (" + tag + ")";
   }
   LedgerGallery gallery{
       std::string(url), std::string(category), std::string(safeTitle), folder, announced, now, now};

@@ -260,6 +260,16 @@ TEST_F(HttpRequestTest, SystemModeSharesCookiesBetweenObjects) {
   EXPECT_EQ(second.JarCookies(), "");  // the jar is mode Jar's alone
   EXPECT_EQ(second.MergeCookies("x=1"), 0);
   ClearSystemCookies();
+
+  // A raw value ending in a byte a GBK search pairs with ";" keeps the pair
+  // behind it.
+  HttpRequest third;
+  third.SetCookieMode(2);
+  third.Open(server_.Url("/echo"));
+  third.SetCookie("raw=\xE5\xBC\xA0; after=2");
+  third.Send();
+  EXPECT_EQ(GetSystemCookies(server_.Url("/echo")), "raw=\xE5\xBC\xA0; after=2");
+  ClearSystemCookies();
 }
 
 TEST_F(HttpRequestTest, BodyReaders) {
