@@ -56,10 +56,17 @@ void HttpRequest::Open(std::string_view method, std::string_view url, int32_t as
     contentTypeSet_ = 0;
   }
   url_ = CompleteUrlScheme(url);
+  method_ = std::string(method);
+  contentType_.reset();
   component_->Open(method, url_, async_ == 1);
 }
 
 void HttpRequest::Send(std::optional<std::string_view> body, int32_t ignoreEmpty) {
+  if (body) {
+    body_ = std::string(*body);
+  } else {
+    body_.reset();
+  }
   ApplyCookies();
   if (autoDefaultHeaders_ == 1) ApplyDefaultHeaders(body ? 1 : 0);
   component_->Send(body);

@@ -168,6 +168,10 @@ class HttpRequest {
 
   std::shared_ptr<HttpComponent> component_;
   std::string url_;
+  // What the last Send sent, for a 307 or 308 that repeats it elsewhere.
+  std::string method_ = "GET";
+  std::optional<std::string> body_;
+  std::optional<std::string> contentType_;
   int32_t isPost_ = 0;
   int32_t async_ = 0;
   int32_t autoDefaultHeaders_ = 1;

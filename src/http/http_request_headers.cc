@@ -12,6 +12,7 @@ void HttpRequest::ApplyDefaultHeaders(int32_t hasBody) {
   }
   if (contentTypeSet_ == 0 && (isPost_ == 1 || hasBody == 1)) {
     component_->SetRequestHeader("Content-Type", kDefaultContentType);
+    contentType_ = kDefaultContentType;
   }
 }
 
@@ -36,7 +37,9 @@ int32_t HttpRequest::SetRequestHeader(std::string_view name, std::string_view va
     return 1;
   }
   MarkHeaderSet(lower);
-  return component_->SetRequestHeader(name, value) ? 1 : 0;
+  bool accepted = component_->SetRequestHeader(name, value);
+  if (accepted && lower == "content-type") contentType_ = std::string(value);
+  return accepted ? 1 : 0;
 }
 
 void HttpRequest::ClearRequestHeader(std::string_view name) {
@@ -65,6 +68,7 @@ void HttpRequest::SetAcceptLanguage(std::optional<std::string_view> value) {
 
 void HttpRequest::SetContentType(std::optional<std::string_view> value) {
   component_->SetRequestHeader("Content-Type", value.value_or(kDefaultContentType));
+  contentType_ = std::string(value.value_or(kDefaultContentType));
   if (autoDefaultHeaders_ == 1) contentTypeSet_ = 1;
 }
 

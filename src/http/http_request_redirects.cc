@@ -11,9 +11,11 @@ void HttpRequest::SetFollowRedirects(int32_t flag) {
   component_->Option(HttpComponent::kOptionEnableRedirects, flag);
 }
 
-// One hop: GET the location with cookies and default headers only. The
-// Send runs AfterSend again, which takes in that hop's cookies and comes
-// back here, until a response has no Location or the chain is too long.
+// One hop with cookies and default headers: 307 and 308 repeat the method,
+// body and Content-Type at the new place; any other status fetches it with a
+// GET, body and Content-Type dropped. The Send runs AfterSend again, which
+// takes in that hop's cookies and comes back here, until a response has no
+// Location or the chain is too long.
 void HttpRequest::FollowRedirect(int32_t ignoreEmpty) {
   std::string location = GetRedirectLocation(1);
   if (location.empty()) {
@@ -22,6 +24,16 @@ void HttpRequest::FollowRedirect(int32_t ignoreEmpty) {
   }
   if (++redirectCount_ > kMaxRedirects) {
     redirectCount_ = 0;
+    return;
+  }
+  int32_t status = component_->Status();
+  if (status == 307 || status == 308) {
+    std::string method = method_;
+    std::optional<std::string> body = body_;
+    std::optional<std::string> contentType = contentType_;
+    Open(method, location, 0);
+    if (contentType) SetRequestHeader("Content-Type", *contentType);
+    Send(body ? std::optional<std::string_view>(*body) : std::nullopt, ignoreEmpty);
     return;
   }
   Open(location);

@@ -188,6 +188,34 @@ TEST_F(HttpRequestTest, JarModeFollowsRedirectsAndTakesEachHopsCookies) {
   EXPECT_EQ(request.GetJarCookie("c2", 1), "c2=2");
 }
 
+// The object's own hops (cookie modes) treat a POST as the statuses say:
+// 307 and 308 repeat it, 301, 302 and 303 become a GET without body or type.
+TEST_F(HttpRequestTest, CookieModeRedirectsKeepOrDropTheBody) {
+  for (const char* status :
+       {"302 Found", "303 See Other", "307 Temporary Redirect", "308 Permanent Redirect"}) {
+    SCOPED_TRACE(status);
+    test::RawHttpServer server([status](const std::string& request) {
+      if (request.find(" /from ") != std::string::npos) {
+        return test::RawReply{test::RawResponse(status, "Location: /to\r\n", "")};
+      }
+      return test::RawReply{test::RawResponse("200 OK", "", "arrived")};
+    });
+    HttpRequest request;
+    request.SetCookieMode(1);
+    request.Open("POST", server.Url("/from"));
+    request.SetRequestHeader("Content-Type", "text/plain");
+    request.Send("a b");
+    EXPECT_EQ(request.GetResponseBody(), "arrived");
+    std::vector<std::string> sent = server.Requests();
+    ASSERT_EQ(sent.size(), 2u);
+    bool keeps = status[2] == '7' || status[2] == '8';
+    EXPECT_TRUE(sent[1].starts_with(keeps ? "POST /to " : "GET /to ")) << sent[1];
+    EXPECT_EQ(sent[1].find("Content-Type: text/plain") != std::string::npos, keeps) << sent[1];
+    EXPECT_EQ(sent[1].find("Content-Type") != std::string::npos, keeps) << sent[1];
+    EXPECT_EQ(sent[1].ends_with("\r\n\r\na b"), keeps) << sent[1];
+  }
+}
+
 TEST_F(HttpRequestTest, ChainOf21RedirectsMakes20FollowUps) {
   chainLimit_ = 1000;
   HttpRequest request;

@@ -46,8 +46,8 @@ bool HasLineBreak(std::string_view text) {
   return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-// The URL as it goes on the wire: GBK bytes become percent-escaped UTF-8 and
-// spaces %20. Empty when the URL is not usable.
+// The URL as it goes on the wire: bytes of 0x80 and above and spaces become
+// %XX of the byte. Empty when the URL is not usable.
 std::string WireUrl(std::string_view url) {
   if (!StartsWithNoCase(url, "http://") && !StartsWithNoCase(url, "https://")) return {};
   size_t hostStart = url.find("//") + 2;
@@ -55,15 +55,14 @@ std::string WireUrl(std::string_view url) {
       url[hostStart] == '#') {
     return {};
   }
-  bool ascii = true;
   for (unsigned char c : url) {
     if (c < 0x20 || c == 0x7F) return {};
-    if (c >= 0x80) ascii = false;
   }
-  std::string bytes = ascii ? std::string(url) : GbkToUtf8(url);
+  // Each byte of 0x80 and above is escaped as itself: a site that writes
+  // GBK links recognises only its own escapes.
   std::string wire;
   static constexpr char kHex[] = "0123456789ABCDEF";
-  for (unsigned char c : bytes) {
+  for (unsigned char c : url) {
     if (c >= 0x80 || c == ' ') {
       wire += '%';
       wire += kHex[c >> 4];

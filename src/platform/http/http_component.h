@@ -96,9 +96,8 @@ class HttpComponent {
   // response. |method| is a token as the caller wrote it; the standard
   // methods go on the wire in capitals whatever their letter case, since
   // servers treat "get" as an unknown method. |url| must be http:// or
-  // https://; bytes of 0x80 and above are taken as GBK and sent as
-  // percent-escaped UTF-8. Fails on a malformed method or URL, and Send then
-  // fails too.
+  // https://; bytes of 0x80 and above (GBK) go out as %XX of each byte. Fails on a malformed method
+  // or URL, and Send then fails too.
   bool Open(std::string_view method, std::string_view url, bool async = false);
 
   // Sets header |name| for the next Send; the same name (any letter case)
@@ -177,6 +176,7 @@ class HttpComponent {
   void JoinTransfer();
   void CopySettings(HttpTransfer& transfer);
   HttpResponseData Perform(HttpTransfer& transfer, TransferOutcome& outcome);
+  HttpResponseData PerformOnce(HttpTransfer& transfer, TransferOutcome& outcome);
 
   CURL* curl_ = nullptr;
 

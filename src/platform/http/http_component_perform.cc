@@ -102,6 +102,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* transfer = static_cast<HttpTransfer*>(user);
   size_t length = size * count;
+  // A redirect's own body is nobody's business, least of all the sink's.
+  if (transfer->manualRedirects && IsRedirectStatus(transfer->response.status)) return length;
   transfer->bodyBytes += static_cast<int64_t>(length);
   if (transfer->bodyBytes > transfer->limits.maxBodyBytes) {
     transfer->bodyTooLarge = true;
@@ -143,6 +145,16 @@ int OnProgress(void* user, curl_off_t, curl_off_t downNow, curl_off_t upTotal, c
     return 1;
   }
   return 0;
+}
+
+// The cookies the handle's engine holds, as Netscape-format lines.
+std::vector<std::string> CookieLines(CURL* curl) {
+  std::vector<std::string> lines;
+  curl_slist* list = nullptr;
+  if (curl_easy_getinfo(curl, CURLINFO_COOKIELIST, &list) != CURLE_OK) return lines;
+  for (curl_slist* item = list; item != nullptr; item = item->next) lines.emplace_back(item->data);
+  curl_slist_free_all(list);
+  return lines;
 }
 
 struct MultiDeleter {
@@ -211,6 +223,33 @@ TransferCode CodeOf(CURLcode result) {
 }  // namespace
 
 HttpResponseData HttpComponent::Perform(HttpTransfer& transfer, TransferOutcome& outcome) {
+  // libcurl turns a POST answered 301, 302 or 303 into a GET but keeps the
+  // caller's Content-Type on it; a request with a body follows its redirects
+  // here instead. 307 and 308 repeat the request as it was.
+  if (!transfer.body || !transfer.followRedirects) return PerformOnce(transfer, outcome);
+  transfer.followRedirects = false;
+  transfer.manualRedirects = true;
+  for (long hop = 0;; ++hop) {
+    HttpResponseData response = PerformOnce(transfer, outcome);
+    if (!outcome.Completed() || !IsRedirectStatus(response.status) || hop >= kMaxAutoRedirects) {
+      return response;
+    }
+    char* next = nullptr;
+    curl_easy_getinfo(curl_, CURLINFO_REDIRECT_URL, &next);
+    if (next == nullptr || *next == '\0') return response;
+    transfer.url = next;
+    if (response.status != 307 && response.status != 308) {
+      if (transfer.method != "HEAD") transfer.method = "GET";
+      transfer.body.reset();
+      std::erase_if(transfer.headers, [](const auto& header) {
+        return NameIs(header.first, "Content-Type") || NameIs(header.first, "Content-Length");
+      });
+    }
+    transfer.ResetProgress();
+  }
+}
+
+HttpResponseData HttpComponent::PerformOnce(HttpTransfer& transfer, TransferOutcome& outcome) {
   CURL* curl = curl_;
   curl_easy_reset(curl);
   char errorText[CURL_ERROR_SIZE] = {};
@@ -302,7 +341,13 @@ HttpResponseData HttpComponent::Perform(HttpTransfer& transfer, TransferOutcome&
   curl_easy_setopt(curl, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, serverHeaders.get());
   curl_easy_setopt(curl, CURLOPT_PROXYHEADER, proxyHeaders.get());
-  if (callerCookie) curl_easy_setopt(curl, CURLOPT_COOKIELIST, "ALL");
+  // A Cookie header of the caller's replaces the engine's cookies for this
+  // exchange only: they are set aside and come back afterwards.
+  std::vector<std::string> setAside;
+  if (callerCookie) {
+    setAside = CookieLines(curl);
+    curl_easy_setopt(curl, CURLOPT_COOKIELIST, "ALL");
+  }
 
   const std::string& method = transfer.method;
   if (transfer.body) {
@@ -322,6 +367,14 @@ HttpResponseData HttpComponent::Perform(HttpTransfer& transfer, TransferOutcome&
   }
 
   CURLcode result = RunTransfer(curl, transfer);
+  if (callerCookie) {
+    std::vector<std::string> fresh = CookieLines(curl);  // set by this exchange
+    curl_easy_setopt(curl, CURLOPT_COOKIELIST, "ALL");
+    // Older first, so a cookie this exchange renewed keeps its new value.
+    for (const std::string& line : setAside)
+      curl_easy_setopt(curl, CURLOPT_COOKIELIST, line.c_str());
+    for (const std::string& line : fresh) curl_easy_setopt(curl, CURLOPT_COOKIELIST, line.c_str());
+  }
   // The handle must not point at this frame's lists and buffers afterwards.
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
   // libcurl takes a connection closed inside the header block as the end of

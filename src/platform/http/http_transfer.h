@@ -24,6 +24,9 @@ struct HttpTransfer {
   std::string userAgent;
   int32_t ignoreCertFlags = 0;
   bool followRedirects = true;
+  // Redirects followed by the component itself, not libcurl: the bodies of
+  // the redirect answers are dropped.
+  bool manualRedirects = false;
   std::vector<std::string> routes;
   std::shared_ptr<std::atomic<bool>> abort;
   std::shared_ptr<const std::atomic<bool>> cancel;  // may be null
@@ -43,6 +46,21 @@ struct HttpTransfer {
   bool sinkFailed = false;
   int64_t bodyBytes = 0;
   HttpResponseData response;
+
+  // Forgets the bookkeeping of the last attempt, before the next hop.
+  void ResetProgress() {
+    connected = false;
+    lastProgress = std::chrono::steady_clock::now();
+    lastDown = lastUp = -1;
+    headersEnded = stalled = bodyTooLarge = sinkFailed = false;
+    bodyBytes = 0;
+    response = {};
+  }
 };
+
+// The statuses whose Location the component follows.
+inline bool IsRedirectStatus(int32_t status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
 }  // namespace tarvik

@@ -325,12 +325,72 @@ TEST(HttpComponentTest, MalformedRequestsFailWithoutSending) {
   EXPECT_FALSE(refused.Send());
 }
 
-TEST(HttpComponentTest, GbkUrlGoesOutAsEscapedUtf8) {
+// The component keeps the cookies a site set between its requests; a Cookie
+// header of the caller's replaces them for that one request only.
+TEST(HttpComponentTest, ACallersCookieHeaderCountsForOneRequestOnly) {
+  RawHttpServer server([](const std::string& request) {
+    if (request.starts_with("GET /set ")) {
+      return RawReply{RawResponse("200 OK", "Set-Cookie: kept=1; Path=/\r\n", "")};
+    }
+    if (request.starts_with("GET /renew ")) {
+      return RawReply{RawResponse("200 OK", "Set-Cookie: fresh=2; Path=/\r\n", "")};
+    }
+    return Ok("x");
+  });
+  HttpComponent component;
+  auto cookieSent = [&](const std::string& path, std::optional<std::string> own) {
+    EXPECT_TRUE(component.Open("GET", server.Url(path)));
+    if (own) component.SetRequestHeader("Cookie", *own);
+    EXPECT_TRUE(component.Send());
+    std::string request = server.Requests().back();
+    size_t at = request.find("\r\nCookie: ");
+    if (at == std::string::npos) return std::string("<none>");
+    at += 10;
+    return request.substr(at, request.find("\r\n", at) - at);
+  };
+  EXPECT_EQ(cookieSent("/set", std::nullopt), "<none>");
+  EXPECT_EQ(cookieSent("/a", std::nullopt), "kept=1");
+  EXPECT_EQ(cookieSent("/renew", "own=9"), "own=9");
+  std::string both = cookieSent("/b", std::nullopt);  // in the engine's order
+  EXPECT_TRUE(both == "kept=1; fresh=2" || both == "fresh=2; kept=1") << both;
+}
+
+// A site that writes GBK links expects its own escapes back: each byte goes
+// out as itself, never re-encoded.
+TEST(HttpComponentTest, GbkUrlGoesOutByteForByte) {
   RawHttpServer server([](const std::string&) { return Ok("x"); });
   HttpComponent component;
-  ASSERT_TRUE(component.Open("GET", server.Url("/\xD6\xD0 a.html")));  // 中
+  ASSERT_TRUE(component.Open("GET", server.Url("/\xD6\xD0 a.html?q=\xB9\xFA")));  // 中, 国
   ASSERT_TRUE(component.Send());
-  EXPECT_TRUE(server.Requests().at(0).starts_with("GET /%E4%B8%AD%20a.html HTTP/1.1\r\n"));
+  EXPECT_TRUE(server.Requests().at(0).starts_with("GET /%D6%D0%20a.html?q=%B9%FA HTTP/1.1\r\n"))
+      << server.Requests().at(0);
+}
+
+// 307 and 308 repeat the request as it was; 301, 302 and 303 after a POST
+// fetch the new place with a GET that carries neither the body nor its type.
+TEST(HttpComponentTest, RedirectsKeepOrDropTheBodyAsTheirStatusSays) {
+  for (const char* status : {"301 Moved Permanently", "302 Found", "303 See Other",
+                             "307 Temporary Redirect", "308 Permanent Redirect"}) {
+    SCOPED_TRACE(status);
+    RawHttpServer server([status](const std::string& request) {
+      if (request.find(" /from ") != std::string::npos) {
+        return RawReply{RawResponse(status, "Location: /to\r\n", "")};
+      }
+      return Ok("arrived");
+    });
+    HttpComponent component;
+    ASSERT_TRUE(component.Open("POST", server.Url("/from")));
+    component.SetRequestHeader("Content-Type", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(component.Send(std::string_view("a=1&b=2")));
+    EXPECT_EQ(component.ResponseBody(), "arrived");
+    ASSERT_EQ(server.Requests().size(), 2u);
+    const std::string second = server.Requests()[1];
+    bool keeps =
+        std::string_view(status).starts_with("307") || std::string_view(status).starts_with("308");
+    EXPECT_TRUE(second.starts_with(keeps ? "POST /to " : "GET /to ")) << second;
+    EXPECT_EQ(second.find("Content-Type") != std::string::npos, keeps) << second;
+    EXPECT_EQ(second.ends_with("a=1&b=2"), keeps) << second;
+  }
 }
 
 TEST(HttpComponentTest, ResponseTextFollowsCharset) {
