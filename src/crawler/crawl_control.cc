@@ -28,6 +28,7 @@ constexpr char kDownloadingLabel[] =
     "\xBA";  // 正在下载的任务数：
 
 constexpr char kCannotStart[] = "The crawl cannot start:";
+constexpr char kWaitingLabel[] = " \xB5\xC8\xB4\xFD ";  // 等待
 
 constexpr int32_t kPoolIdleTimeoutMs = 5000;
 constexpr int32_t kCategoryPoolMaxThreads = 2;
@@ -128,6 +129,9 @@ void RunCrawlBody(HttpRequest& request, RegexObject& regex) {
   }
   g.countersAtStart = CountersNow();
   g.ledger.BeginRun();
+  // Checked above; fixed for the whole crawl, as the gate's rules are.
+  ReadNetworkSettings(g.settings, &g.network);
+  g.gate.SetRules({.requestsPerSecond = g.network.requestsPerSecond});
 
   EmptyQueue(g.categoryQueue);
   EmptyQueue(g.listPageQueue);
@@ -197,8 +201,14 @@ void RefreshStatusBar() {
   g.window.SetStatusText(0, std::string(kDownloadedLabel) + ToDecimal(c.downloadedCount.load()) +
                                 "/" + ToDecimal(c.totalImageCount.load()));
   g.window.SetStatusText(1, std::string(kCollectingLabel) + ToDecimal(c.activeCollectTasks.load()));
-  g.window.SetStatusText(2,
-                         std::string(kDownloadingLabel) + ToDecimal(c.activeDownloadTasks.load()));
+  std::string downloading =
+      std::string(kDownloadingLabel) + ToDecimal(c.activeDownloadTasks.load());
+  // A host the site told to wait is said here, so a quiet crawl is explained.
+  for (const auto& [host, ms] : g.gate.BackingOff()) {
+    downloading += std::string(kWaitingLabel) + host + " " +
+                   ToDecimal(static_cast<int32_t>((ms + 999) / 1000)) + " s";
+  }
+  g.window.SetStatusText(2, downloading);
 }
 
 void OnStartClicked() {

@@ -18,6 +18,8 @@
 #include "concurrency/thread_pool.h"
 #include "crawler/crawl_report.h"
 #include "crawler/gallery_table.h"
+#include "crawler/host_gate.h"
+#include "crawler/network_settings.h"
 #include "ledger/ledger.h"
 #include "mainwindow/crawl_settings.h"
 #include "platform/http/http_component.h"
@@ -71,6 +73,10 @@ struct CrawlGlobals {
   Event poolsIdle{Event::ResetMode::Auto, false};
   CrawlReport report;
   GalleryTable galleries;  // what image jobs refer to
+  // How the site is reached, read when the crawl starts; the gate every
+  // request waits at.
+  CrawlNetwork network;
+  HostGate gate;
   // The picture root of the running crawl, fixed when it starts (its ledger
   // and lock belong to it). Written by the crawl thread before any task.
   std::string crawlRoot;

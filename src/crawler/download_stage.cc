@@ -26,6 +26,8 @@ struct Attempt {
   bool saved = false;
   bool retry = false;  // worth another attempt
   std::string reason;  // empty when saved
+  TransferOutcome outcome;
+  std::string retryAfter;  // the answer's Retry-After, if any
 };
 
 // One attempt: the body streams into an unnamed file beside the picture's
@@ -42,10 +44,12 @@ Attempt FetchOnce(const std::string& imageUrl, const std::string& galleryUrl,
   if (!component.Open("GET", imageUrl)) {
     return {false, false, FailureReason(component.Outcome(), attempt)};
   }
+  ApplyNetwork(component);
+  const std::string& userAgent = g.network.userAgent;
   component.SetRequestHeader("Referer", galleryUrl);
   component.SetRequestHeader("Accept", kAccept);
   component.SetRequestHeader("Accept-Language", kAcceptLanguage);
-  component.SetRequestHeader("User-Agent", kUserAgent);
+  component.SetRequestHeader("User-Agent", userAgent.empty() ? kUserAgent : userAgent);
   int64_t bytes = 0;
   component.SetBodySink([&](std::string_view piece) {
     bytes += static_cast<int64_t>(piece.size());
@@ -56,7 +60,8 @@ Attempt FetchOnce(const std::string& imageUrl, const std::string& galleryUrl,
   if (outcome.code == TransferCode::kWriteFailed)
     return {false, false, "write failed: " + writer.Error()};
   if (!outcome.Completed() || outcome.status != 200) {
-    return {false, outcome.WorthRetrying(), FailureReason(outcome, attempt)};
+    return {false, outcome.WorthRetrying(), FailureReason(outcome, attempt), outcome,
+            component.GetResponseHeader("Retry-After")};
   }
   if (bytes == 0) return {false, false, "an empty answer instead of a picture"};
   // An error page served as 200 is not a picture.
@@ -101,12 +106,21 @@ void DownloadImageTask(int32_t /*number*/, int32_t /*unused*/) {
   std::string imageUrl = ImageUrl(g.settings.ImageServer(), gallery->url, job->number);
   Attempt result;
   int attempts = 0;
-  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-    if (attempt > 1 && !PauseBeforeAttempt(attempt)) break;
-    ActiveTask active(g.counters.activeDownloadTasks);
-    attempts = attempt;
-    result = FetchOnce(imageUrl, gallery->url, path, attempt);
-    if (result.saved || !result.retry) break;
+  const std::string host = GateHost(imageUrl);
+  const int maxAttempts = Attempts();
+  for (int attempt = 1; attempt <= maxAttempts; ++attempt) {
+    // Waiting for the host's turn is not downloading: the task counts itself
+    // only once its request goes out.
+    std::optional<HostGate::Turn> turn = g.gate.Wait(host, *g.stopFlag);
+    if (!turn) break;
+    {
+      ActiveTask active(g.counters.activeDownloadTasks);
+      attempts = attempt;
+      result = FetchOnce(imageUrl, gallery->url, path, attempt);
+    }
+    turn.reset();
+    if (result.saved || !result.retry || attempt == maxAttempts) break;
+    if (!PauseAfterFailure(attempt, host, result.outcome, result.retryAfter)) break;
   }
   if (!result.saved) {
     // A picture Stop interrupted is not a failure of the site.

@@ -12,7 +12,8 @@ namespace tarvik {
 // streams into an unnamed file that takes the picture's name only when the
 // transfer completed with status 200, a non-empty body and a Content-Type
 // other than text/html; time-outs, transport failures, 5xx and 429 are tried
-// again (kAttempts, the crawl's retry delay apart) until Stop. A picture that
+// again (Attempts() in all, each in its host's turn at the gate, the growing
+// delay or the site's Retry-After apart) until Stop. A picture that
 // cannot be fetched or written leaves no file, no row change and no
 // downloaded count, raises the failed count and is reported with its reason
 // (unless Stop ended it). Runs on downloadPool; counts itself in

@@ -10,14 +10,21 @@ namespace tarvik {
 PageResult FetchPage(HttpRequest& request, std::string_view url) {
   CrawlGlobals& g = Globals();
   PageResult result;
-  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-    if (attempt > 1 && !PauseBeforeAttempt(attempt)) break;
+  const std::string host = GateHost(url);
+  const int attempts = Attempts();
+  for (int attempt = 1; attempt <= attempts; ++attempt) {
+    // The host's turn: its rate, its back-off; nothing is sent after Stop.
+    std::optional<HostGate::Turn> turn = g.gate.Wait(host, *g.stopFlag);
+    if (!turn) break;
     request.Open(kPageMethod, url);
     request.SetTimeouts(kResolveTimeoutMs, kConnectTimeoutMs, kStallTimeoutMs, kStallTimeoutMs);
+    if (!g.network.userAgent.empty()) request.SetUserAgent(g.network.userAgent);
     std::shared_ptr<HttpComponent> component = request.Component();
     component->SetLimits(g.limits.page);
     component->SetCancelFlag(g.stopFlag);
+    ApplyNetwork(*component);
     request.Send();
+    turn.reset();
     result.attempts = attempt;
     result.outcome = component->Outcome();
     if (result.outcome.Completed() && result.outcome.status == 200) {
@@ -26,7 +33,11 @@ PageResult FetchPage(HttpRequest& request, std::string_view url) {
           DecodePageText(request.GetResponseBody(), request.GetResponseHeader("Content-Type"));
       return result;
     }
-    if (!result.outcome.WorthRetrying()) break;
+    if (!result.outcome.WorthRetrying() || attempt == attempts) break;
+    if (!PauseAfterFailure(attempt, host, result.outcome,
+                           request.GetResponseHeader("Retry-After"))) {
+      break;
+    }
   }
   return result;
 }

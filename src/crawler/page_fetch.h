@@ -17,11 +17,10 @@ struct PageResult {
 };
 
 // GETs |url| with |request| (a new exchange on the caller's object, within
-// the crawl's page limits, ended at once by Stop), up to kAttempts times
-// while the failure may pass. The body is decoded by the charset the
-// response or the page declares, else as UTF-8 when it is valid UTF-8, else
-// as GBK. A status other than 200 is a failure: an error page's markers and
-// links would mislead the stages.
+// the crawl's page limits, ended at once by Stop), up to Attempts() times, each in its host's turn
+// at the gate while the failure may pass. The body is decoded by the charset the response or the
+// page declares, else as UTF-8 when it is valid UTF-8, else as GBK. A status other than 200 is a
+// failure: an error page's markers and links would mislead the stages.
 PageResult FetchPage(HttpRequest& request, std::string_view url);
 
 // Counts a page given up and reports it with its reason, unless Stop caused

@@ -2,26 +2,62 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <random>
 #include <thread>
 
 #include "crawler/crawl_globals.h"
+#include "platform/http/retry_after.h"
 
 namespace tarvik {
 namespace {
 
 constexpr int32_t kSliceMs = 20;
+constexpr int32_t kIgnoreAllCertificateErrors = 0x3300;
+
+int64_t GrowingDelayMs(int failed) {
+  CrawlGlobals& g = Globals();
+  int64_t base = int64_t{g.limits.retryDelayMs} << std::clamp(failed - 1, 0, 20);
+  base = std::min<int64_t>(base, g.gate.Rules().maxBackOffMs);
+  thread_local std::mt19937 random{std::random_device{}()};
+  std::uniform_real_distribution<double> jitter(0.75, 1.25);
+  return static_cast<int64_t>(static_cast<double>(base) * jitter(random));
+}
 
 }  // namespace
 
+int Attempts() { return Globals().network.attempts; }
+
 bool StopRequested() { return Globals().stopFlag->load(); }
 
-bool PauseBeforeAttempt(int next) {
-  int32_t ms = Globals().limits.retryDelayMs * (next - 1);
-  for (int32_t waited = 0; waited < ms; waited += kSliceMs) {
+bool PauseAfterFailure(int failed, const std::string& host, const TransferOutcome& outcome,
+                       std::string_view retryAfter) {
+  CrawlGlobals& g = Globals();
+  if (outcome.status == 429 || outcome.status == 503) {
+    // The site asked everyone to wait: the gate holds every thread off it.
+    std::optional<int64_t> asked = RetryAfterMs(retryAfter);
+    g.gate.BackOff(host, asked ? *asked : GrowingDelayMs(failed));
+    return !StopRequested();
+  }
+  int64_t ms = GrowingDelayMs(failed);
+  for (int64_t waited = 0; waited < ms; waited += kSliceMs) {
     if (StopRequested()) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(kSliceMs, ms - waited)));
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(std::min<int64_t>(kSliceMs, ms - waited)));
   }
   return !StopRequested();
+}
+
+void ApplyNetwork(HttpComponent& component) {
+  const CrawlNetwork& network = Globals().network;
+  if (network.proxy.empty()) {
+    component.SetProxy(HttpComponent::kProxyEnvironment);
+  } else {
+    component.SetProxy(HttpComponent::kProxyNamed, network.proxy);
+  }
+  component.Option(HttpComponent::kOptionIgnoreCertErrors,
+                   int32_t{network.verifyTls ? 0 : kIgnoreAllCertificateErrors});
+  if (!network.cookie.empty()) component.SetRequestHeader("Cookie", network.cookie);
 }
 
 }  // namespace tarvik

@@ -1,13 +1,15 @@
-// How often the crawl asks again for a page or a picture that failed in a way
-// that may pass (a time-out, a lost connection, 429, 5xx), and how long it
-// waits in between.
+// How the crawl asks again for a page or a picture that failed in a way that
+// may pass (a time-out, a lost connection, 429, 5xx), how long it waits in
+// between, and what every request of the crawl carries.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/http/http_component.h"
 
 namespace tarvik {
-
-inline constexpr int kAttempts = 3;
 
 // The set-up and stall time-outs of every transfer of the crawl; the total
 // deadline, minimum speed and size caps are the crawl's limits.
@@ -15,11 +17,25 @@ inline constexpr int32_t kResolveTimeoutMs = 10000;
 inline constexpr int32_t kConnectTimeoutMs = 10000;
 inline constexpr int32_t kStallTimeoutMs = 30000;
 
-// Waits before attempt |next| (2 or 3): the crawl's retry delay times
-// |next| - 1. False as soon as Stop comes, and then no attempt follows.
-bool PauseBeforeAttempt(int next);
+// Attempts per page and picture: the crawl's network setting.
+int Attempts();
+
+// After attempt |failed| (from 1) ended with |outcome|, before the next one.
+// A 429 or 503 makes the whole |host| back off, for everyone: as long as its
+// Retry-After (|retryAfter|) says, capped by the gate's rules, or else the
+// growing delay. Any other failure waits the growing delay on this thread
+// alone: the crawl's retry delay times 2^(failed - 1), 0.75 to 1.25 times
+// that at random, capped like a back-off. False as soon as Stop comes, and
+// then no attempt follows.
+bool PauseAfterFailure(int failed, const std::string& host, const TransferOutcome& outcome,
+                       std::string_view retryAfter);
 
 // True once Stop (or closing) has been asked for.
 bool StopRequested();
+
+// Puts the crawl's network settings on |component| for its next Send: proxy
+// (or the environment's), certificate checks, the extra cookie. Call after
+// Open.
+void ApplyNetwork(HttpComponent& component);
 
 }  // namespace tarvik

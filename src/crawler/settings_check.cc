@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "crawler/network_settings.h"
 #include "crawler/pattern_search.h"
 #include "platform/fs/file_system.h"
 #include "platform/fs/file_writer.h"
@@ -60,6 +61,10 @@ std::vector<ReportEntry> CheckCrawlSettings(const CrawlSettings& settings) {
                         "no picture folder (tick the default folder or choose one)"});
   } else {
     CheckPictureRoot(settings.PictureRoot(), &problems);
+  }
+  CrawlNetwork network;
+  for (ReportEntry& problem : ReadNetworkSettings(settings, &network)) {
+    problems.push_back(std::move(problem));
   }
   return problems;
 }

@@ -13,7 +13,8 @@ namespace tarvik {
 // subject is the box's caption (GBK): a site address that is not http:// or
 // https://, a pattern that does not compile (with the engine's message), a
 // picture folder left empty while the default folder is not ticked, a
-// picture root that cannot be created or written (with the system's reason).
+// picture root that cannot be created or written (with the system's reason),
+// network settings ReadNetworkSettings refuses.
 // Makes the picture root as a side effect. Empty when the crawl may start.
 // Any thread; reads the controls once.
 std::vector<ReportEntry> CheckCrawlSettings(const CrawlSettings& settings);

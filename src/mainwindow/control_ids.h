@@ -76,4 +76,24 @@ inline constexpr char kButtonLoadSettings[] =
     "\xB0\xB4\xC5\xA5"
     "2";
 
+// 编辑框_代理服务器: proxy server (empty: the environment's proxy variables)
+inline constexpr char kEditProxy[] =
+    "\xB1\xE0\xBC\xAD\xBF\xF2_\xB4\xFA\xC0\xED\xB7\xFE\xCE\xF1\xC6\xF7";
+// 编辑框_浏览器标识: user agent (empty: the built-in ones)
+inline constexpr char kEditUserAgent[] =
+    "\xB1\xE0\xBC\xAD\xBF\xF2_\xE4\xAF\xC0\xC0\xC6\xF7\xB1\xEA\xCA\xB6";
+// 编辑框_附加Cookie: extra Cookie text sent with every request
+inline constexpr char kEditCookie[] =
+    "\xB1\xE0\xBC\xAD\xBF\xF2_\xB8\xBD\xBC\xD3"
+    "Cookie";
+// 编辑框_每秒请求数: requests per second per host (0: no limit)
+inline constexpr char kEditRate[] =
+    "\xB1\xE0\xBC\xAD\xBF\xF2_\xC3\xBF\xC3\xEB\xC7\xEB\xC7\xF3\xCA\xFD";
+// 编辑框_尝试次数: attempts per page and picture
+inline constexpr char kEditAttempts[] = "\xB1\xE0\xBC\xAD\xBF\xF2_\xB3\xA2\xCA\xD4\xB4\xCE\xCA\xFD";
+// 选择框4: verify TLS certificates
+inline constexpr char kCheckVerifyTls[] =
+    "\xD1\xA1\xD4\xF1\xBF\xF2"
+    "4";
+
 }  // namespace tarvik

@@ -35,6 +35,18 @@ bool CrawlSettings::UseDefaultPictureFolder() const {
 
 bool CrawlSettings::UpdateOnly() const { return window_.GetTicked(kCheckUpdateOnly); }
 
+std::string CrawlSettings::Proxy() const { return window_.GetText(kEditProxy); }
+
+std::string CrawlSettings::UserAgent() const { return window_.GetText(kEditUserAgent); }
+
+std::string CrawlSettings::ExtraCookie() const { return window_.GetText(kEditCookie); }
+
+std::string CrawlSettings::RequestsPerSecondText() const { return window_.GetText(kEditRate); }
+
+std::string CrawlSettings::AttemptsText() const { return window_.GetText(kEditAttempts); }
+
+bool CrawlSettings::VerifyTls() const { return window_.GetTicked(kCheckVerifyTls); }
+
 std::string CrawlSettings::PictureFolder() const { return window_.GetText(kEditPictureFolder); }
 
 std::string CrawlSettings::CategoryFrontMarker() const {

@@ -41,6 +41,16 @@ class CrawlSettings {
   // ends after the first page whose galleries are all finished.
   bool UpdateOnly() const;
 
+  // The network settings, as typed; CheckCrawlSettings says what they may
+  // hold. An empty proxy means the environment's proxy variables, an empty
+  // user agent the built-in ones, an empty cookie none.
+  std::string Proxy() const;
+  std::string UserAgent() const;
+  std::string ExtraCookie() const;
+  std::string RequestsPerSecondText() const;
+  std::string AttemptsText() const;
+  bool VerifyTls() const;
+
  private:
   const WindowModel& window_;
   const std::string runDirectory_;

@@ -46,7 +46,7 @@ MainWindow::MainWindow(WindowModel& window, Toolkit& toolkit, std::string runDir
       runDirectory_(std::move(runDirectory)),
       settings_(window, toolkit, runDirectory_, kEditSiteUrl) {
   Build();
-  settings_.SetSavedCheckBoxes({kCheckUpdateOnly});
+  settings_.SetSavedCheckBoxes({kCheckUpdateOnly, kCheckVerifyTls});
   window_.SetClickHandler(kButtonBrowse, [this] { OnBrowseFolderClicked(); });
   window_.SetClickHandler(kButtonSaveSettings, [this] { settings_.OnSaveSettingsClicked(); });
   window_.SetClickHandler(kButtonLoadSettings, [this] { settings_.OnLoadSettingsClicked(); });
@@ -144,11 +144,21 @@ void MainWindow::Build() {
        {96, 209, 270, 24},
        kConfigPage},
       {kCheckUpdateOnly, ControlKind::kCheckBox, "只抓新图集", {382, 209, 112, 24}, kConfigPage},
+      // The network: how the site is reached and how hard it is asked.
+      {kEditProxy, ControlKind::kEdit, "", {96, 243, 192, 24}, kConfigPage},
+      {kEditUserAgent, ControlKind::kEdit, "", {382, 243, 230, 24}, kConfigPage},
+      {kEditCookie, ControlKind::kEdit, "", {96, 277, 192, 24}, kConfigPage},
+      {kEditRate, ControlKind::kEdit, "0", {382, 277, 40, 24}, kConfigPage},
+      {kEditAttempts, ControlKind::kEdit, "3", {490, 277, 32, 24}, kConfigPage},
+      {kCheckVerifyTls, ControlKind::kCheckBox, "验证TLS证书", {96, 311, 112, 24}, kConfigPage},
   };
   for (const PageControl& control : controls) {
     ControlSpec spec = Spec(control.name, control.kind, control.text, control.place);
-    // Update mode is a choice for daily runs; a first crawl walks everything.
-    if (control.kind == ControlKind::kCheckBox) spec.ticked = control.name != kCheckUpdateOnly;
+    // Update mode is a choice for daily runs, a first crawl walks everything;
+    // certificates go unchecked unless asked for, as ever.
+    if (control.kind == ControlKind::kCheckBox) {
+      spec.ticked = control.name != kCheckUpdateOnly && control.name != kCheckVerifyTls;
+    }
     // Both thread boxes hold 1 to 100: a crawl without a download thread
     // would save nothing.
     if (control.kind == ControlKind::kSpinEdit) {
@@ -165,7 +175,9 @@ void MainWindow::Build() {
       {"首页分类后标识", {190, 99, 86, 24}},  {"正则图片分类", {4, 133, 88, 24}},
       {"取总页数前标识", {298, 132, 90, 24}}, {"后标识", {470, 131, 48, 24}},
       {"正则每页目录", {4, 171, 88, 24}},     {"开启下载线程", {298, 173, 80, 24}},
-      {"图片服务器地址", {4, 209, 88, 24}},
+      {"图片服务器地址", {4, 209, 88, 24}},   {"代理服务器", {4, 243, 88, 24}},
+      {"浏览器标识", {298, 243, 80, 24}},     {"附加Cookie", {4, 277, 88, 24}},
+      {"每秒请求数", {298, 277, 80, 24}},     {"尝试次数", {428, 277, 58, 24}},
   };
   int32_t number = 1;
   for (const BoxLabel& label : labels) {

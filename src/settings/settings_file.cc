@@ -10,8 +10,7 @@
 namespace tarvik {
 namespace {
 
-constexpr char kSection[] = "\xB1\xE0\xBC\xAD\xBF\xF2";          // 编辑框
-constexpr char kCheckBoxSection[] = "\xD1\xA1\xD4\xF1\xBF\xF2";  // 选择框
+constexpr char kSection[] = "\xB1\xE0\xBC\xAD\xBF\xF2";  // 编辑框
 constexpr char kLineBreak[] = "\r\n";
 constexpr char kEncodedLineBreak[] = "><br><";
 constexpr char kDefaultFileName[] = "setsoft.ini";
@@ -51,7 +50,7 @@ int32_t SettingsFile::SaveSettings(std::string& iniPath, std::string_view exclud
     WriteProfileString(kSection, name, value, iniPath);
   }
   for (const std::string& name : checkBoxes_) {
-    WriteProfileString(kCheckBoxSection, name, window_.GetTicked(name) ? "1" : "0", iniPath);
+    WriteProfileString(kSection, name, window_.GetTicked(name) ? "1" : "0", iniPath);
   }
   return static_cast<int32_t>(boxes.size());
 }
@@ -65,7 +64,7 @@ int32_t SettingsFile::LoadSettings(std::string& iniPath) {
     window_.SetText(name, ReplaceAll(value, kEncodedLineBreak, kLineBreak));
   }
   for (const std::string& name : checkBoxes_) {
-    std::string value = ReadProfileString(kCheckBoxSection, name, "", iniPath);
+    std::string value = ReadProfileString(kSection, name, "", iniPath);
     if (value == "1" || value == "0") window_.SetTicked(name, value == "1");
   }
   return static_cast<int32_t>(boxes.size());

@@ -4,8 +4,8 @@
 // the box) holding the box's text, each CR LF written as "><br><". Saving
 // goes to "data\<site label>.ini" beside the program; loading reads a file
 // the user picks, or "data\setsoft.ini" when the dialog is cancelled. Check
-// boxes take no part, except those named by SetSavedCheckBoxes (section
-// "选择框", "1" or "0"). Nothing is ever reported to the user: a file that
+// boxes take no part, except those named by SetSavedCheckBoxes (in the same
+// section, "1" or "0"). Nothing is ever reported to the user: a file that
 // cannot be written is simply not saved, one that cannot be read changes no
 // box. Paths are GBK, joined with backslashes.
 //

@@ -92,6 +92,12 @@ TEST_F(MainWindowTest, EveryControlStartsAsDefined) {
       {kButtonLoadSettings, ControlKind::kButton, "读取配置", 1},
       {kEditImageServer, ControlKind::kEdit, "http://img.example.com/pic/", 1},
       {kCheckUpdateOnly, ControlKind::kCheckBox, "只抓新图集", 1},
+      {kEditProxy, ControlKind::kEdit, "", 1},
+      {kEditUserAgent, ControlKind::kEdit, "", 1},
+      {kEditCookie, ControlKind::kEdit, "", 1},
+      {kEditRate, ControlKind::kEdit, "0", 1},
+      {kEditAttempts, ControlKind::kEdit, "3", 1},
+      {kCheckVerifyTls, ControlKind::kCheckBox, "验证TLS证书", 1},
   };
   const int32_t tab = window_.IndexOf(kTabPages);
   for (const Expected& e : expected) {
@@ -104,7 +110,7 @@ TEST_F(MainWindowTest, EveryControlStartsAsDefined) {
     EXPECT_TRUE(spec.enabled);
     if (e.kind == ControlKind::kCheckBox) {
       // Update mode is off until chosen: a first crawl walks everything.
-      EXPECT_EQ(spec.ticked, e.name != kCheckUpdateOnly);
+      EXPECT_EQ(spec.ticked, e.name != kCheckUpdateOnly && e.name != kCheckVerifyTls);
     }
   }
   EXPECT_EQ(window_.Control(window_.IndexOf(kEditCollectThreads)).spinMin, 1);
@@ -132,7 +138,7 @@ TEST_F(MainWindowTest, EveryControlStartsAsDefined) {
   EXPECT_EQ(window_.StatusText(1), Gbk("正在采集任务数："));
   EXPECT_EQ(window_.StatusText(2), Gbk("正在下载的任务数："));
 
-  EXPECT_EQ(window_.FindEditBoxes().size(), 11u);
+  EXPECT_EQ(window_.FindEditBoxes().size(), 16u);
   for (int n = 1; n <= 11; ++n) {
     EXPECT_GE(window_.IndexOf(Gbk("标签") + std::to_string(n)), 0) << n;
   }

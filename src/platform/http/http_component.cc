@@ -327,8 +327,8 @@ void HttpComponent::SetTimeouts(int32_t resolve, int32_t connect, int32_t send, 
 }
 
 bool HttpComponent::SetProxy(int32_t setting, std::string_view server, std::string_view bypass) {
-  if (setting == kProxyDirect) {
-    proxySetting_ = kProxyDirect;
+  if (setting == kProxyDirect || setting == kProxyEnvironment) {
+    proxySetting_ = setting;
     proxyServer_.clear();
     proxyBypass_.clear();
     return true;

@@ -81,6 +81,7 @@ class HttpComponent {
   static constexpr int32_t kOptionIgnoreCertErrors = 4;  // flags, 0x3300 = all
   static constexpr int32_t kOptionEnableRedirects = 6;   // 0 or not 0
 
+  static constexpr int32_t kProxyEnvironment = 0;
   static constexpr int32_t kProxyDirect = 1;
   static constexpr int32_t kProxyNamed = 2;
 
@@ -155,7 +156,11 @@ class HttpComponent {
   void SetTimeouts(int32_t resolve, int32_t connect, int32_t send, int32_t receive);
 
   // kProxyDirect: no proxy (the environment's proxy settings are never
-  // used); kProxyNamed: through |server|, except for hosts in |bypass|.
+  // used); kProxyEnvironment: as the environment's proxy variables say
+  // (http_proxy, https_proxy, all_proxy, no_proxy, as curl reads them);
+  // kProxyNamed: through |server| ("http://", "https://", "socks5://" or
+  // "socks5h://", with "user:password@" if the proxy wants them), except for
+  // hosts in |bypass|.
   bool SetProxy(int32_t setting, std::string_view server = {}, std::string_view bypass = {});
 
   // Credentials for the server (|target| 0) or the proxy (1), answered to

@@ -288,9 +288,12 @@ HttpResponseData HttpComponent::PerformOnce(HttpTransfer& transfer, TransferOutc
   // redirects it follows, unless the caller sends a Cookie header itself.
   StartCookieEngine(curl);
 
-  // Proxy: "" turns off the environment's proxy variables too.
+  // Proxy: "" turns off the environment's proxy variables too; left unset,
+  // libcurl reads them.
   bool named = transfer.proxySetting == HttpComponent::kProxyNamed;
-  curl_easy_setopt(curl, CURLOPT_PROXY, named ? transfer.proxyServer.c_str() : "");
+  if (transfer.proxySetting != HttpComponent::kProxyEnvironment) {
+    curl_easy_setopt(curl, CURLOPT_PROXY, named ? transfer.proxyServer.c_str() : "");
+  }
   if (named && !transfer.proxyBypass.empty()) {
     curl_easy_setopt(curl, CURLOPT_NOPROXY, transfer.proxyBypass.c_str());
   }

@@ -1,0 +1,122 @@
+#include "crawler/host_gate.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "http/url_parts.h"
+#include "text/text.h"
+
+namespace tarvik {
+namespace {
+
+constexpr int64_t kCheckStopMs = 100;
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The rate as "n requests per span": whole requests, the span a little
+// longer than exact so that the server never counts one too many in any
+// window, whatever the network's jitter.
+struct RateWindow {
+  size_t count = 0;  // 0: no limit
+  int64_t spanMs = 0;
+};
+
+RateWindow WindowOf(double requestsPerSecond) {
+  if (requestsPerSecond <= 0) return {};
+  double whole = std::max(1.0, std::floor(requestsPerSecond));
+  auto span = static_cast<int64_t>(std::ceil(whole / requestsPerSecond * 1000.0 * 1.02)) + 10;
+  return {static_cast<size_t>(whole), span};
+}
+
+}  // namespace
+
+HostGate::Turn::~Turn() {
+  if (gate_ != nullptr) gate_->Release(host_);
+}
+
+void HostGate::SetRules(const PolitenessRules& rules) {
+  std::lock_guard lock(mutex_);
+  rules_ = rules;
+  hosts_.clear();
+}
+
+PolitenessRules HostGate::Rules() const {
+  std::lock_guard lock(mutex_);
+  return rules_;
+}
+
+int64_t HostGate::ReadyAt(const HostState& state) const {
+  int64_t ready = std::max(state.blockedUntil, state.nextAllowed);
+  RateWindow window = WindowOf(rules_.requestsPerSecond);
+  if (window.count > 0 && state.sends.size() >= window.count) {
+    ready = std::max(ready, state.sends.front() + window.spanMs);
+  }
+  return ready;
+}
+
+std::optional<HostGate::Turn> HostGate::Wait(const std::string& host,
+                                             const std::atomic<bool>& stop) {
+  std::unique_lock lock(mutex_);
+  while (true) {
+    if (stop.load()) return std::nullopt;
+    HostState& state = hosts_[host];
+    int64_t now = NowMs();
+    int64_t ready = ReadyAt(state);
+    bool slot = rules_.connectionsPerHost <= 0 || state.inFlight < rules_.connectionsPerHost;
+    if (ready <= now && slot) {
+      ++state.inFlight;
+      RateWindow window = WindowOf(rules_.requestsPerSecond);
+      if (window.count > 0) {
+        state.sends.push_back(now);
+        while (state.sends.size() > window.count) state.sends.pop_front();
+      }
+      if (rules_.pauseMs > 0) {
+        std::uniform_real_distribution<double> jitter(0.5, 1.5);
+        state.nextAllowed = now + static_cast<int64_t>(rules_.pauseMs * jitter(random_));
+      }
+      return Turn(this, host);
+    }
+    int64_t waitMs = slot ? std::clamp<int64_t>(ready - now, 1, kCheckStopMs) : kCheckStopMs;
+    changed_.wait_for(lock, std::chrono::milliseconds(waitMs));
+  }
+}
+
+void HostGate::Release(const std::string& host) {
+  {
+    std::lock_guard lock(mutex_);
+    auto it = hosts_.find(host);
+    if (it != hosts_.end() && it->second.inFlight > 0) --it->second.inFlight;
+  }
+  changed_.notify_all();
+}
+
+void HostGate::BackOff(const std::string& host, int64_t ms) {
+  std::lock_guard lock(mutex_);
+  ms = std::clamp<int64_t>(ms, 0, rules_.maxBackOffMs);
+  HostState& state = hosts_[host];
+  state.blockedUntil = std::max(state.blockedUntil, NowMs() + ms);
+}
+
+std::vector<std::pair<std::string, int64_t>> HostGate::BackingOff() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::pair<std::string, int64_t>> hosts;
+  int64_t now = NowMs();
+  for (const auto& [host, state] : hosts_) {
+    if (state.blockedUntil > now) hosts.emplace_back(host, state.blockedUntil - now);
+  }
+  std::sort(hosts.begin(), hosts.end());
+  return hosts;
+}
+
+std::string GateHost(std::string_view url) {
+  UrlParts parts;
+  if (!SplitUrl(url, parts)) return {};
+  return ToLowerAscii(parts.host) + ":" + ToDecimal(parts.port);
+}
+
+}  // namespace tarvik

@@ -1,0 +1,87 @@
+// HostGate: every request of a crawl waits here for its host's turn, so a
+// site sees no more than its rules allow: a request rate, a connection cap, a
+// pause between requests, and a back-off the site asked for (429 or 503 with
+// Retry-After) that holds every thread off that host at once.
+//
+// The rules are fixed while a crawl runs; the state per host is shared by all
+// threads. Any thread.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace tarvik {
+
+struct PolitenessRules {
+  double requestsPerSecond = 0;    // per host; 0: no limit
+  int32_t connectionsPerHost = 0;  // requests in flight per host; 0: no cap
+  int32_t pauseMs = 0;             // between two requests to a host, times 0.5 to 1.5
+  int32_t maxBackOffMs = 120'000;  // the longest wait a site may ask for
+};
+
+class HostGate {
+ public:
+  // The right to send one request to a host; gives the connection slot back
+  // when it goes.
+  class Turn {
+   public:
+    Turn(HostGate* gate, std::string host) : gate_(gate), host_(std::move(host)) {}
+    Turn(Turn&& other) noexcept
+        : gate_(std::exchange(other.gate_, nullptr)), host_(std::move(other.host_)) {}
+    Turn& operator=(Turn&&) = delete;
+    Turn(const Turn&) = delete;
+    ~Turn();
+
+   private:
+    HostGate* gate_;
+    std::string host_;
+  };
+
+  // Sets the rules; only while no crawl runs. Forgets every host.
+  void SetRules(const PolitenessRules& rules);
+  PolitenessRules Rules() const;
+
+  // Waits until |host| may be sent a request: its back-off is over, the rate
+  // and the pause allow one, and a connection slot is free. Nothing when
+  // |stop| rises meanwhile (checked every tenth of a second).
+  std::optional<Turn> Wait(const std::string& host, const std::atomic<bool>& stop);
+
+  // No request goes to |host| for |ms| (at most the rules' maxBackOffMs) from
+  // now; a longer back-off already running stays.
+  void BackOff(const std::string& host, int64_t ms);
+
+  // The hosts backing off now, each with the milliseconds left.
+  std::vector<std::pair<std::string, int64_t>> BackingOff() const;
+
+ private:
+  struct HostState {
+    int64_t blockedUntil = 0;   // ms on the steady clock
+    int64_t nextAllowed = 0;    // the pause after the last request
+    std::deque<int64_t> sends;  // the latest request times, for the rate
+    int32_t inFlight = 0;
+  };
+
+  void Release(const std::string& host);
+  // When |host| may next send, and whether a slot is free; under mutex_.
+  int64_t ReadyAt(const HostState& state) const;
+
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  PolitenessRules rules_;                             // guarded by mutex_
+  std::unordered_map<std::string, HostState> hosts_;  // guarded by mutex_
+  std::mt19937 random_{std::random_device{}()};       // guarded by mutex_
+};
+
+// The host of |url| as the gate names it ("img.example.com:80").
+std::string GateHost(std::string_view url);
+
+}  // namespace tarvik

@@ -1,0 +1,102 @@
+#include "crawler/network_settings.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "text/text.h"
+
+namespace tarvik {
+namespace {
+
+constexpr char kProxyCaption[] = "\xB4\xFA\xC0\xED\xB7\xFE\xCE\xF1\xC6\xF7";      // 代理服务器
+constexpr char kUserAgentCaption[] = "\xE4\xAF\xC0\xC0\xC6\xF7\xB1\xEA\xCA\xB6";  // 浏览器标识
+constexpr char kCookieCaption[] =
+    "\xB8\xBD\xBC\xD3"
+    "Cookie";                                                                // 附加Cookie
+constexpr char kRateCaption[] = "\xC3\xBF\xC3\xEB\xC7\xEB\xC7\xF3\xCA\xFD";  // 每秒请求数
+constexpr char kAttemptsCaption[] = "\xB3\xA2\xCA\xD4\xB4\xCE\xCA\xFD";      // 尝试次数
+
+bool HasControlByte(std::string_view text) {
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7F) return true;
+  }
+  return false;
+}
+
+// "scheme://[user:password@]host[:port][/]" with a scheme libcurl's proxies speak.
+bool IsProxyUrl(std::string_view proxy) {
+  std::string lower = ToLowerAscii(proxy);
+  size_t rest = 0;
+  for (std::string_view scheme : {"http://", "https://", "socks5://", "socks5h://"}) {
+    if (lower.starts_with(scheme)) rest = scheme.size();
+  }
+  if (rest == 0 || HasControlByte(proxy) || proxy.find(' ') != std::string_view::npos) return false;
+  std::string_view authority = proxy.substr(rest);
+  if (!authority.empty() && authority.back() == '/') authority.remove_suffix(1);
+  size_t at = authority.rfind('@');
+  std::string_view hostPort = at == std::string_view::npos ? authority : authority.substr(at + 1);
+  if (hostPort.empty() || hostPort.find('/') != std::string_view::npos) return false;
+  size_t colon = hostPort.rfind(':');
+  bool bracketed = hostPort.front() == '[';
+  if (colon != std::string_view::npos && (!bracketed || colon > hostPort.find(']'))) {
+    std::string_view port = hostPort.substr(colon + 1);
+    if (port.empty() || port.size() > 5 ||
+        port.find_first_not_of("0123456789") != std::string_view::npos) {
+      return false;
+    }
+    int number = std::atoi(std::string(port).c_str());
+    if (number < 1 || number > 65535) return false;
+    hostPort = hostPort.substr(0, colon);
+  }
+  return !hostPort.empty();
+}
+
+}  // namespace
+
+std::vector<ReportEntry> ReadNetworkSettings(const CrawlSettings& settings, CrawlNetwork* network) {
+  std::vector<ReportEntry> problems;
+  CrawlNetwork read;
+  read.proxy = TrimText(settings.Proxy());
+  if (!read.proxy.empty() && !IsProxyUrl(read.proxy)) {
+    problems.push_back({ReportKind::kSetting, kProxyCaption,
+                        "not a proxy address (http://, https://, socks5:// or socks5h://, then "
+                        "[user:password@]host[:port]): " +
+                            read.proxy});
+  }
+  read.userAgent = TrimText(settings.UserAgent());
+  if (HasControlByte(read.userAgent)) {
+    problems.push_back({ReportKind::kSetting, kUserAgentCaption,
+                        "the user agent holds a line break or another control character"});
+  }
+  read.cookie = TrimText(settings.ExtraCookie());
+  if (HasControlByte(read.cookie)) {
+    problems.push_back({ReportKind::kSetting, kCookieCaption,
+                        "the cookie text holds a line break or another control character"});
+  }
+  std::string rate = TrimText(settings.RequestsPerSecondText());
+  char* end = nullptr;
+  double perSecond = rate.empty() ? 0 : std::strtod(rate.c_str(), &end);
+  bool rateOk = rate.empty() || (end != nullptr && *end == '\0' && std::isfinite(perSecond) &&
+                                 perSecond >= 0 && perSecond <= kMaxRequestsPerSecond &&
+                                 rate.find_first_not_of("0123456789.") == std::string::npos);
+  if (!rateOk) {
+    problems.push_back(
+        {ReportKind::kSetting, kRateCaption,
+         "expected requests per second per host, from 0 (no limit) to 1000: " + rate});
+  }
+  read.requestsPerSecond = rateOk ? perSecond : 0;
+  std::string attempts = TrimText(settings.AttemptsText());
+  bool attemptsOk = !attempts.empty() && attempts.size() <= 2 &&
+                    attempts.find_first_not_of("0123456789") == std::string::npos &&
+                    ToInt(attempts) >= 1 && ToInt(attempts) <= kMaxAttempts;
+  if (!attemptsOk) {
+    problems.push_back({ReportKind::kSetting, kAttemptsCaption,
+                        "expected a whole number of attempts from 1 to 10: " + attempts});
+  }
+  read.attempts = attemptsOk ? ToInt(attempts) : 3;
+  read.verifyTls = settings.VerifyTls();
+  if (problems.empty()) *network = read;
+  return problems;
+}
+
+}  // namespace tarvik

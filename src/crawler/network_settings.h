@@ -1,0 +1,36 @@
+// The network settings of a crawl: how the site is reached (proxy, user
+// agent, an extra cookie, certificate checks) and how hard it is asked
+// (requests per second, attempts), read from the settings page.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "crawler/crawl_report.h"
+#include "crawler/host_gate.h"
+#include "mainwindow/crawl_settings.h"
+
+namespace tarvik {
+
+struct CrawlNetwork {
+  std::string proxy;      // empty: the environment's proxy variables
+  std::string userAgent;  // empty: the built-in ones
+  std::string cookie;     // sent with every request; empty: none
+  bool verifyTls = false;
+  double requestsPerSecond = 0;  // per host; 0: no limit
+  int32_t attempts = 3;          // per page and picture
+};
+
+inline constexpr int32_t kMaxAttempts = 10;
+inline constexpr double kMaxRequestsPerSecond = 1000;
+
+// Reads the network settings into |network|; what cannot work is returned
+// as kSetting entries whose subject is the box's caption (GBK): a proxy that
+// is not "http://", "https://", "socks5://" or "socks5h://" + [user:password@]
+// host[:port], a rate that is not a number from 0 to 1000, attempts that are
+// not a whole number from 1 to 10, a cookie or user agent holding a control
+// character. |network| is filled only when nothing is wrong. Any thread.
+std::vector<ReportEntry> ReadNetworkSettings(const CrawlSettings& settings, CrawlNetwork* network);
+
+}  // namespace tarvik
