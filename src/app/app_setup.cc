@@ -89,6 +89,12 @@ bool ApplySettings(const AppOptions& options, MainWindow& mainWindow) {
   }
   if (options.noCategories) window.SetTicked(kCheckCategoryMode, false);
   if (options.update) window.SetTicked(kCheckUpdateOnly, true);
+  if (options.proxy) window.SetText(kEditProxy, Utf8ToGbk(*options.proxy));
+  if (options.userAgent) window.SetText(kEditUserAgent, Utf8ToGbk(*options.userAgent));
+  if (options.cookie) window.SetText(kEditCookie, Utf8ToGbk(*options.cookie));
+  if (options.rate) window.SetText(kEditRate, Utf8ToGbk(*options.rate));
+  if (options.attempts) window.SetText(kEditAttempts, Utf8ToGbk(*options.attempts));
+  if (options.verifyTls) window.SetTicked(kCheckVerifyTls, true);
   if (options.collectThreads) {
     window.SetText(kEditCollectThreads, std::to_string(*options.collectThreads));
   }

@@ -46,6 +46,18 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
                  "largest picture body to accept, in MiB (default 200)")
       ->check(CLI::Range(1, 4096));
   app.add_flag("--quiet", options->quiet, "no progress output, no line per failure");
+  app.add_option("--proxy", options->proxy,
+                 "proxy: http://, https://, socks5:// or socks5h://[user:password@]host[:port] "
+                 "(default: the environment's http_proxy, https_proxy, all_proxy, no_proxy)");
+  app.add_option("--user-agent", options->userAgent, "User-Agent of every request");
+  app.add_option("--cookie", options->cookie,
+                 "Cookie text sent with every request, e.g. 'age_ok=1; sid=abc'");
+  app.add_option("--rate", options->rate,
+                 "at most N requests per second to each host (0: no limit, the default)");
+  app.add_option("--attempts", options->attempts,
+                 "attempts per page and picture, 1 to 10 (default 3)");
+  app.add_flag("--verify-tls", options->verifyTls,
+               "verify the certificates of https:// sites (default: accept any)");
   app.add_flag("--update", options->update,
                "update mode: stop walking a category at the first list page whose galleries are "
                "all finished");

@@ -26,7 +26,14 @@ struct AppOptions {
   bool quiet = false;
   bool update = false;          // update mode: stop at the first list page of finished galleries
   bool retryFailed = false;     // fetch only the pictures the ledger lists as failed
-  bool ledgerInMemory = false;  // hidden: the ledger's file left out, for benchmarks
+  bool ledgerInMemory = false;
+  // The network settings, as typed; the crawl's settings check judges them.
+  std::optional<std::string> proxy;
+  std::optional<std::string> userAgent;
+  std::optional<std::string> cookie;
+  std::optional<std::string> rate;
+  std::optional<std::string> attempts;
+  bool verifyTls = false;  // hidden: the ledger's file left out, for benchmarks
   // --serve-demo: where and what the demo site serves.
   int port = 0;
   int latencyMs = 0;

@@ -106,6 +106,12 @@ TEST_F(TarvikCliTest, BadArgumentsGiveAClearMessageAndStatusTwo) {
       {"--headless", "--config", "/no/such/settings.ini"},
       {"--headless", "--serve-demo"},
       {"--headless", "--site", ""},
+      {"--headless", "--demo", "--proxy", "ftp://proxy:21"},
+      {"--headless", "--demo", "--rate", "-1"},
+      {"--headless", "--demo", "--rate", "abc"},
+      {"--headless", "--demo", "--attempts", "0"},
+      {"--headless", "--demo", "--attempts", "1000"},
+      {"--headless", "--demo", "--cookie", "a=1\r\nX-Injected: 1"},
   };
   for (const auto& args : cases) {
     Process tarvik(args, dir_);
