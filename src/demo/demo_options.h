@@ -16,6 +16,7 @@ enum class PictureFaultKind {
   kStall,             // |stallMs| of silence, then the picture
   kTrickle,           // the picture one byte every |stallMs|
   kEndless,           // a chunked body that never ends
+  kRateLimited,       // 429 with "Retry-After: <stallMs / 1000>" for the first |count| requests
 };
 
 // A fault bound to picture |image| (from 1) of gallery |gallery| (its number).
@@ -24,7 +25,7 @@ struct PictureFault {
   int image = 0;
   PictureFaultKind kind = PictureFaultKind::kNotFound;
   int count = 1;    // kServerErrorFirst only
-  int stallMs = 0;  // kStall and kTrickle only
+  int stallMs = 0;  // kStall and kTrickle; kRateLimited: the Retry-After, in ms
 };
 
 struct DemoOptions {

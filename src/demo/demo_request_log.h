@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -19,7 +20,13 @@ struct DemoRequest {
   // The status the site answered with; 0 when the connection was reset
   // instead. A truncated answer counts as the 200 it announced.
   int status = 0;
+  std::string cookie;     // the Cookie header, empty when none was sent
+  std::string userAgent;  // the User-Agent header
+  int64_t atMs = 0;       // when it arrived, on RequestClockMs()
 };
+
+// A steady clock in milliseconds, for the times of the log.
+int64_t RequestClockMs();
 
 // Requests by what they asked for.
 struct DemoRequestKinds {

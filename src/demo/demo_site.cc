@@ -186,6 +186,7 @@ void DemoSite::Pause(int ms) {
 }
 
 void DemoSite::Handle(const httplib::Request& request, httplib::Response& response) {
+  const int64_t arrivedMs = RequestClockMs();
   int latency = latencyMs_.load();
   if (latency > 0) Pause(latency);
   std::string host = HostName(request.get_header_value("Host"));
@@ -208,7 +209,8 @@ void DemoSite::Handle(const httplib::Request& request, httplib::Response& respon
     logged = 404;
   }
   log_.Record({request.method, request.get_header_value("Host"), request.path,
-               request.get_header_value("Referer"), logged});
+               request.get_header_value("Referer"), logged, request.get_header_value("Cookie"),
+               request.get_header_value("User-Agent"), arrivedMs});
 }
 
 void DemoSite::ServePage(const std::string& path, httplib::Response& response) {
@@ -273,6 +275,11 @@ int DemoSite::ServePicture(const httplib::Request& request, httplib::Response& r
     Answer(response, 500, "500 Internal Server Error");
     return 500;
   }
+  if (fault && fault->kind == PictureFaultKind::kRateLimited) {
+    Answer(response, 429, "429 Too Many Requests");
+    response.set_header("Retry-After", std::to_string(fault->stallMs / 1000));
+    return 429;
+  }
   if (fault && fault->kind == PictureFaultKind::kResetConnection) {
     ResetServerConnection(Port(), request.remote_port);
     response.status = 500;  // never reaches anyone: the socket is gone
@@ -329,7 +336,8 @@ std::optional<PictureFault> DemoSite::TakeFault(int gallery, int image) {
   std::lock_guard<std::mutex> lock(faultMutex_);
   for (FaultState& state : faults_) {
     if (state.fault.gallery != gallery || state.fault.image != image) continue;
-    if (state.fault.kind == PictureFaultKind::kServerErrorFirst) {
+    if (state.fault.kind == PictureFaultKind::kServerErrorFirst ||
+        state.fault.kind == PictureFaultKind::kRateLimited) {
       if (state.served >= state.fault.count) continue;
       ++state.served;
     }

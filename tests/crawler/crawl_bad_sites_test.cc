@@ -95,5 +95,48 @@ TEST_F(BadSiteTest, WrongMarkersFindNothingAndInvalidPatternsStopBeforeAnyReques
   }
 }
 
+// Network settings that cannot work stop the crawl before its first request,
+// naming the box, in the report and in a message box.
+TEST_F(BadSiteTest, NetworkSettingsThatCannotWorkStopBeforeAnyRequest) {
+  struct Case {
+    const char* box;
+    const char* value;
+    const char* caption;  // UTF-8
+  };
+  const Case cases[] = {
+      {kEditProxy, "ftp://proxy:21", "代理服务器"},
+      {kEditProxy, "http://", "代理服务器"},
+      {kEditProxy, "http://proxy:99999", "代理服务器"},
+      {kEditProxy, "http://a b:8080", "代理服务器"},
+      {kEditRate, "-1", "每秒请求数"},
+      {kEditRate, "abc", "每秒请求数"},
+      {kEditRate, "1e3", "每秒请求数"},
+      {kEditRate, "1001", "每秒请求数"},
+      {kEditAttempts, "0", "尝试次数"},
+      {kEditAttempts, "1000", "尝试次数"},
+      {kEditAttempts, "2.5", "尝试次数"},
+      {kEditCookie, "a=1\r\nX-Injected: 1", "附加Cookie"},
+      {kEditUserAgent, "agent\nX: 1", "浏览器标识"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    std::string saved = window_.GetText(c.box);
+    window_.SetText(c.box, c.value);
+    window_.TakeAlerts();
+    size_t requestsBefore = site_->RequestLog().size();
+    ExpectEmptyEnd();
+    EXPECT_EQ(site_->RequestLog().size(), requestsBefore);
+    size_t next = 0;
+    std::vector<ReportEntry> entries = Globals().report.Since(&next);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].kind, ReportKind::kSetting);
+    EXPECT_EQ(GbkToUtf8(entries[0].subject), c.caption);
+    std::vector<std::string> alerts = window_.TakeAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(GbkToUtf8(alerts[0]).find(c.caption), std::string::npos);
+    window_.SetText(c.box, saved);
+  }
+}
+
 }  // namespace
 }  // namespace tarvik

@@ -1,0 +1,123 @@
+// A crawl as a site and its network see it: no faster than the rate allows,
+// held off a host that asked for a pause, through the proxy it was given,
+// with the cookie and user agent it was told to send.
+#include <httplib.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "crawler/crawl_fixture.h"
+#include "support/raw_http_server.h"
+
+namespace tarvik {
+namespace {
+
+class CrawlPolitenessTest : public CrawlFixture {
+ protected:
+  // Arrival times of the requests, by host.
+  std::map<std::string, std::vector<int64_t>> TimesByHost() const {
+    std::map<std::string, std::vector<int64_t>> times;
+    for (const DemoRequest& request : site_->RequestLog())
+      times[request.host].push_back(request.atMs);
+    for (auto& [host, list] : times) std::sort(list.begin(), list.end());
+    return times;
+  }
+};
+
+TEST_F(CrawlPolitenessTest, ARateOfFiveNeverLetsASixthRequestIntoAnySecond) {
+  StartSite(SiteOf(1, 1, 1, 97, 97));  // 3 pages and 97 pictures: 100 requests
+  window_.SetText(kEditRate, "5");
+  CrawlToEnd();
+  ExpectPicturesOnDisk();
+  ASSERT_EQ(site_->RequestLog().size(), 100u);
+  for (const auto& [host, times] : TimesByHost()) {
+    for (size_t i = 0; i < times.size(); ++i) {
+      size_t inWindow =
+          std::upper_bound(times.begin(), times.end(), times[i] + 999) - times.begin() - i;
+      ASSERT_LE(inWindow, 5u) << host << ": " << inWindow << " requests in the second from " << i;
+    }
+  }
+}
+
+TEST_F(CrawlPolitenessTest, RetryAfterHoldsEveryThreadOffTheHostThenThePictureIsSaved) {
+  DemoOptions options = SiteOf(1, 1, 1, 40, 40);
+  options.latencyMs = 20;
+  StartSite(options);
+  site_->SetFaults({{1001, 3, PictureFaultKind::kRateLimited, 1, 2000}});
+  window_.SetText(kEditDownloadThreads, "4");
+  CrawlToEnd();
+  ExpectPicturesOnDisk();
+  int64_t limitedAt = -1;
+  for (const DemoRequest& request : site_->RequestLog()) {
+    if (request.status == 429) limitedAt = request.atMs;
+  }
+  ASSERT_GE(limitedAt, 0) << "no 429 was served";
+  // Requests already on their way when the 429 came may still arrive; after
+  // that nobody asks the image host anything until the two seconds are over.
+  int early = 0;
+  int later = 0;
+  for (const DemoRequest& request : site_->RequestLog()) {
+    if (request.path.rfind("/pic/", 0) != 0) continue;
+    int64_t after = request.atMs - limitedAt;
+    if (after > 300 && after < 1950) ++early;
+    if (after >= 1950) ++later;
+  }
+  EXPECT_EQ(early, 0);
+  EXPECT_GT(later, 0);
+  EXPECT_EQ(site_->RequestCount("/pic/1001/3.jpg"), 2);
+}
+
+TEST_F(CrawlPolitenessTest, TheCookieAndUserAgentGoWithEveryPageAndPicture) {
+  StartSite(SiteOf(1, 1, 2, 2, 2));
+  window_.SetText(kEditCookie, "age_ok=1; sid=abc");
+  window_.SetText(kEditUserAgent, "TestAgent/1.0");
+  CrawlToEnd();
+  ExpectPicturesOnDisk();
+  ASSERT_EQ(site_->RequestLog().size(), 2u + 2 + 4);
+  for (const DemoRequest& request : site_->RequestLog()) {
+    EXPECT_EQ(request.cookie, "age_ok=1; sid=abc") << request.path;
+    EXPECT_EQ(request.userAgent, "TestAgent/1.0") << request.path;
+  }
+}
+
+// A forward proxy of a few lines: it takes each absolute-form request, asks
+// the demo site for it and hands the answer back.
+TEST_F(CrawlPolitenessTest, AProxyCarriesEveryRequest) {
+  StartSite(SiteOf(1, 1, 2, 2, 2));
+  const int sitePort = site_->Port();
+  test::RawHttpServer proxy([sitePort](const std::string& request) {
+    std::string line = request.substr(0, request.find("\r\n"));
+    std::string target = line.substr(line.find(' ') + 1);
+    target = target.substr(0, target.find(' '));
+    std::string host = target.substr(7, target.find('/', 7) - 7);
+    std::string path = target.substr(7 + host.size());
+    httplib::Headers headers{{"Host", host}};
+    for (const char* name : {"Referer", "Cookie", "User-Agent"}) {
+      std::string key = std::string("\r\n") + name + ": ";
+      size_t at = request.find(key);
+      if (at == std::string::npos) continue;
+      at += key.size();
+      headers.emplace(name, request.substr(at, request.find("\r\n", at) - at));
+    }
+    httplib::Client client("127.0.0.1", sitePort);
+    httplib::Result answer = client.Get(path, headers);
+    if (!answer) return test::RawReply{test::RawResponse("502 Bad Gateway", "", "")};
+    return test::RawReply{test::RawResponse(
+        std::to_string(answer->status) + " X",
+        "Content-Type: " + answer->get_header_value("Content-Type") + "\r\n", answer->body)};
+  });
+  ClearHostRoutes();  // only the proxy knows the way
+  window_.SetText(kEditProxy, "http://127.0.0.1:" + std::to_string(proxy.Port()));
+  CrawlToEnd();
+  ExpectPicturesOnDisk();
+  std::vector<std::string> seen = proxy.Requests();
+  EXPECT_EQ(seen.size(), site_->RequestLog().size());
+  EXPECT_EQ(seen.size(), 2u + 2 + 4);
+  for (const std::string& request : seen)
+    EXPECT_TRUE(request.find(" http://") != std::string::npos) << request;
+}
+
+}  // namespace
+}  // namespace tarvik
