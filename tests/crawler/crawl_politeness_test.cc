@@ -119,5 +119,34 @@ TEST_F(CrawlPolitenessTest, AProxyCarriesEveryRequest) {
     EXPECT_TRUE(request.find(" http://") != std::string::npos) << request;
 }
 
+// A proxy nobody listens on fails the crawl with the reason; one that takes
+// the connection and never answers keeps it waiting until Stop, which ends
+// it at once.
+TEST_F(CrawlPolitenessTest, AProxyThatRefusesOrNeverAnswersEndsTheCrawlWithTheReason) {
+  StartSite(SiteOf(1, 1, 1, 1, 1));
+  window_.SetText(kEditProxy, "http://127.0.0.1:1");
+  Globals().limits.retryDelayMs = 1;
+  CrawlToEnd();
+  size_t next = 0;
+  std::vector<ReportEntry> entries = Globals().report.Since(&next);
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries.back().kind, ReportKind::kSite);
+  EXPECT_NE(entries.back().reason.find("proxy"), std::string::npos) << entries.back().reason;
+  EXPECT_TRUE(site_->RequestLog().empty());
+
+  test::RawHttpServer silent([](const std::string&) {
+    test::RawReply reply{test::RawResponse("200 OK", "", "")};
+    reply.stallMs = 60000;
+    return reply;
+  });
+  window_.SetText(kEditProxy, "http://127.0.0.1:" + std::to_string(silent.Port()));
+  window_.Click(kButtonStart);
+  ASSERT_TRUE(WaitFor([&] { return silent.Requests().size() == 1; }));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(window_.Click(kButtonStop));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+  EXPECT_EQ(Globals().crawlThread.IsRunning(), false);
+}
+
 }  // namespace
 }  // namespace tarvik

@@ -403,6 +403,8 @@ HttpResponseData HttpComponent::PerformOnce(HttpTransfer& transfer, TransferOutc
   } else {
     std::string text = curl_easy_strerror(result);
     if (errorText[0] != '\0') text += std::string(": ") + errorText;
+    // Whose address it was: libcurl names the proxy's like any server's.
+    if (named) text += " (through the proxy)";
     outcome = {CodeOf(result), 0, std::move(text)};
   }
   return {};
