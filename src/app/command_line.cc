@@ -56,6 +56,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
                  "at most N requests per second to each host (0: no limit, the default)");
   app.add_option("--attempts", options->attempts,
                  "attempts per page and picture, 1 to 10 (default 3)");
+  app.add_option("--pause-ms", options->pauseMs,
+                 "pause between two requests to a host, in ms, 0.5 to 1.5 times it at random "
+                 "(0: none, the default)");
   app.add_flag("--verify-tls", options->verifyTls,
                "verify the certificates of https:// sites (default: accept any)");
   app.add_flag("--update", options->update,

@@ -24,8 +24,8 @@ struct AppOptions {
   std::vector<std::string> connectTo;  // HOST:PORT:HOST2:PORT2
   std::optional<int> maxPictureMb;
   bool quiet = false;
-  bool update = false;          // update mode: stop at the first list page of finished galleries
-  bool retryFailed = false;     // fetch only the pictures the ledger lists as failed
+  bool update = false;       // update mode: stop at the first list page of finished galleries
+  bool retryFailed = false;  // fetch only the pictures the ledger lists as failed
   bool ledgerInMemory = false;
   // The network settings, as typed; the crawl's settings check judges them.
   std::optional<std::string> proxy;
@@ -33,6 +33,7 @@ struct AppOptions {
   std::optional<std::string> cookie;
   std::optional<std::string> rate;
   std::optional<std::string> attempts;
+  std::optional<std::string> pauseMs;
   bool verifyTls = false;  // hidden: the ledger's file left out, for benchmarks
   // --serve-demo: where and what the demo site serves.
   int port = 0;

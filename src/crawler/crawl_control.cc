@@ -131,7 +131,7 @@ void RunCrawlBody(HttpRequest& request, RegexObject& regex) {
   g.ledger.BeginRun();
   // Checked above; fixed for the whole crawl, as the gate's rules are.
   ReadNetworkSettings(g.settings, &g.network);
-  g.gate.SetRules({.requestsPerSecond = g.network.requestsPerSecond});
+  g.gate.SetRules({.requestsPerSecond = g.network.requestsPerSecond, .pauseMs = g.network.pauseMs});
 
   EmptyQueue(g.categoryQueue);
   EmptyQueue(g.listPageQueue);

@@ -14,7 +14,9 @@ constexpr char kCookieCaption[] =
     "\xB8\xBD\xBC\xD3"
     "Cookie";                                                                // 附加Cookie
 constexpr char kRateCaption[] = "\xC3\xBF\xC3\xEB\xC7\xEB\xC7\xF3\xCA\xFD";  // 每秒请求数
-constexpr char kAttemptsCaption[] = "\xB3\xA2\xCA\xD4\xB4\xCE\xCA\xFD";      // 尝试次数
+constexpr char kPauseCaption[] =
+    "\xC7\xEB\xC7\xF3\xBC\xE4\xB8\xF4\xBA\xC1\xC3\xEB";                  // 请求间隔毫秒
+constexpr char kAttemptsCaption[] = "\xB3\xA2\xCA\xD4\xB4\xCE\xCA\xFD";  // 尝试次数
 
 bool HasControlByte(std::string_view text) {
   for (unsigned char c : text) {
@@ -94,6 +96,15 @@ std::vector<ReportEntry> ReadNetworkSettings(const CrawlSettings& settings, Craw
                         "expected a whole number of attempts from 1 to 10: " + attempts});
   }
   read.attempts = attemptsOk ? ToInt(attempts) : 3;
+  std::string pause = TrimText(settings.PauseText());
+  bool pauseOk = pause.empty() ||
+                 (pause.size() <= 6 && pause.find_first_not_of("0123456789") == std::string::npos &&
+                  ToInt(pause) <= kMaxPauseMs);
+  if (!pauseOk) {
+    problems.push_back({ReportKind::kSetting, kPauseCaption,
+                        "expected a pause in whole milliseconds from 0 to 600000: " + pause});
+  }
+  read.pauseMs = pauseOk && !pause.empty() ? ToInt(pause) : 0;
   read.verifyTls = settings.VerifyTls();
   if (problems.empty()) *network = read;
   return problems;

@@ -91,6 +91,8 @@ inline constexpr char kEditRate[] =
     "\xB1\xE0\xBC\xAD\xBF\xF2_\xC3\xBF\xC3\xEB\xC7\xEB\xC7\xF3\xCA\xFD";
 // 编辑框_尝试次数: attempts per page and picture
 inline constexpr char kEditAttempts[] = "\xB1\xE0\xBC\xAD\xBF\xF2_\xB3\xA2\xCA\xD4\xB4\xCE\xCA\xFD";
+// 编辑框_请求间隔: pause between two requests to a host, in ms (0: none)
+inline constexpr char kEditPause[] = "\xB1\xE0\xBC\xAD\xBF\xF2_\xC7\xEB\xC7\xF3\xBC\xE4\xB8\xF4";
 // 选择框4: verify TLS certificates
 inline constexpr char kCheckVerifyTls[] =
     "\xD1\xA1\xD4\xF1\xBF\xF2"

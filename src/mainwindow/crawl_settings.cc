@@ -45,6 +45,8 @@ std::string CrawlSettings::RequestsPerSecondText() const { return window_.GetTex
 
 std::string CrawlSettings::AttemptsText() const { return window_.GetText(kEditAttempts); }
 
+std::string CrawlSettings::PauseText() const { return window_.GetText(kEditPause); }
+
 bool CrawlSettings::VerifyTls() const { return window_.GetTicked(kCheckVerifyTls); }
 
 std::string CrawlSettings::PictureFolder() const { return window_.GetText(kEditPictureFolder); }

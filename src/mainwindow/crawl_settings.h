@@ -49,6 +49,7 @@ class CrawlSettings {
   std::string ExtraCookie() const;
   std::string RequestsPerSecondText() const;
   std::string AttemptsText() const;
+  std::string PauseText() const;
   bool VerifyTls() const;
 
  private:

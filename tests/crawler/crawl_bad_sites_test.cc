@@ -117,6 +117,8 @@ TEST_F(BadSiteTest, NetworkSettingsThatCannotWorkStopBeforeAnyRequest) {
       {kEditAttempts, "2.5", "尝试次数"},
       {kEditCookie, "a=1\r\nX-Injected: 1", "附加Cookie"},
       {kEditUserAgent, "agent\nX: 1", "浏览器标识"},
+      {kEditPause, "-5", "请求间隔毫秒"},
+      {kEditPause, "600001", "请求间隔毫秒"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);

@@ -41,6 +41,19 @@ TEST_F(CrawlPolitenessTest, ARateOfFiveNeverLetsASixthRequestIntoAnySecond) {
   }
 }
 
+TEST_F(CrawlPolitenessTest, APauseSpacesTheRequestsToEachHost) {
+  StartSite(SiteOf(1, 1, 1, 6, 6));
+  window_.SetText(kEditPause, "300");
+  CrawlToEnd();
+  ExpectPicturesOnDisk();
+  for (const auto& [host, times] : TimesByHost()) {
+    for (size_t i = 1; i < times.size(); ++i) {
+      // At least half the pause, the least its jitter gives, between two requests.
+      EXPECT_GE(times[i] - times[i - 1], 140) << host << " request " << i;
+    }
+  }
+}
+
 TEST_F(CrawlPolitenessTest, RetryAfterHoldsEveryThreadOffTheHostThenThePictureIsSaved) {
   DemoOptions options = SiteOf(1, 1, 1, 40, 40);
   options.latencyMs = 20;
