@@ -204,8 +204,9 @@ RegexStop RegexEngine::Search(std::string_view subject, OnMatch onMatch) {
   size_t window = kWindowBytes;  // start positions the next call may try
   size_t slowUntil = 0;          // positions before it are tried one per call
   uint32_t setMatchLimit = 0;    // the limit |context| holds
+  bool costly = false;           // the last call had a full step limit
   while (start <= subject.size()) {
-    if (watch.ShouldStop()) return watch.Stop();
+    if (watch.ShouldStop(costly)) return watch.Stop();
     const bool slow = start < slowUntil;
     size_t lastStart = PCRE2_UNSET;  // the last start position this call tries
     uint32_t matchLimit = kMatchLimit;
@@ -213,6 +214,7 @@ RegexStop RegexEngine::Search(std::string_view subject, OnMatch onMatch) {
       lastStart = slow ? start : start + window - 1;
       if (!slow) matchLimit = static_cast<uint32_t>(kMatchLimit / window);
     }
+    costly = matchLimit == kMatchLimit;
     pcre2_set_offset_limit(context, lastStart);
     if (matchLimit != setMatchLimit) pcre2_set_match_limit(context, setMatchLimit = matchLimit);
     int rc = pcre2_match(pcre_->code.get(), text, subject.size(), start, matchOptions,

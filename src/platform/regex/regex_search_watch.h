@@ -28,8 +28,10 @@ class RegexSearchWatch {
 
   // True when the search must end; Stop() then says why. The flag is read at
   // every ask, the clock only at every kAsksPerClockRead-th: asked once per
-  // match on pages with many small matches, a clock read would show.
-  bool ShouldStop();
+  // match on pages with many small matches, a clock read would show. After a
+  // call that may have taken long (one with a full step limit) the clock is
+  // read every time: eight such calls can outlast the budget many times.
+  bool ShouldStop(bool afterCostlyCall = false);
 
   static constexpr uint32_t kAsksPerClockRead = 8;
 
