@@ -95,6 +95,7 @@ bool ApplySettings(const AppOptions& options, MainWindow& mainWindow) {
   if (options.rate) window.SetText(kEditRate, Utf8ToGbk(*options.rate));
   if (options.attempts) window.SetText(kEditAttempts, Utf8ToGbk(*options.attempts));
   if (options.pauseMs) window.SetText(kEditPause, Utf8ToGbk(*options.pauseMs));
+  if (options.maxWait) window.SetText(kEditMaxBackOff, Utf8ToGbk(*options.maxWait));
   if (options.verifyTls) window.SetTicked(kCheckVerifyTls, true);
   if (options.collectThreads) {
     window.SetText(kEditCollectThreads, std::to_string(*options.collectThreads));

@@ -59,6 +59,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
   app.add_option("--pause-ms", options->pauseMs,
                  "pause between two requests to a host, in ms, 0.5 to 1.5 times it at random "
                  "(0: none, the default)");
+  app.add_option("--max-wait", options->maxWait,
+                 "longest wait, in seconds, a site may ask for with Retry-After (1 to 3600, "
+                 "default 120)");
   app.add_flag("--verify-tls", options->verifyTls,
                "verify the certificates of https:// sites (default: accept any)");
   app.add_flag("--update", options->update,

@@ -34,6 +34,7 @@ struct AppOptions {
   std::optional<std::string> rate;
   std::optional<std::string> attempts;
   std::optional<std::string> pauseMs;
+  std::optional<std::string> maxWait;
   bool verifyTls = false;  // hidden: the ledger's file left out, for benchmarks
   // --serve-demo: where and what the demo site serves.
   int port = 0;

@@ -131,7 +131,9 @@ void RunCrawlBody(HttpRequest& request, RegexObject& regex) {
   g.ledger.BeginRun();
   // Checked above; fixed for the whole crawl, as the gate's rules are.
   ReadNetworkSettings(g.settings, &g.network);
-  g.gate.SetRules({.requestsPerSecond = g.network.requestsPerSecond, .pauseMs = g.network.pauseMs});
+  g.gate.SetRules({.requestsPerSecond = g.network.requestsPerSecond,
+                   .pauseMs = g.network.pauseMs,
+                   .maxBackOffMs = g.network.maxBackOffSeconds * 1000});
 
   EmptyQueue(g.categoryQueue);
   EmptyQueue(g.listPageQueue);
@@ -205,8 +207,11 @@ void RefreshStatusBar() {
       std::string(kDownloadingLabel) + ToDecimal(c.activeDownloadTasks.load());
   // A host the site told to wait is said here, so a quiet crawl is explained.
   for (const auto& [host, ms] : g.gate.BackingOff()) {
-    downloading += std::string(kWaitingLabel) + host + " " +
-                   ToDecimal(static_cast<int32_t>((ms + 999) / 1000)) + " s";
+    downloading += kWaitingLabel;
+    downloading += host;
+    downloading += ' ';
+    downloading += ToDecimal(static_cast<int32_t>((ms + 999) / 1000));
+    downloading += " s";
   }
   g.window.SetStatusText(2, downloading);
 }

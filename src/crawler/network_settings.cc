@@ -15,8 +15,9 @@ constexpr char kCookieCaption[] =
     "Cookie";                                                                // 附加Cookie
 constexpr char kRateCaption[] = "\xC3\xBF\xC3\xEB\xC7\xEB\xC7\xF3\xCA\xFD";  // 每秒请求数
 constexpr char kPauseCaption[] =
-    "\xC7\xEB\xC7\xF3\xBC\xE4\xB8\xF4\xBA\xC1\xC3\xEB";                  // 请求间隔毫秒
-constexpr char kAttemptsCaption[] = "\xB3\xA2\xCA\xD4\xB4\xCE\xCA\xFD";  // 尝试次数
+    "\xC7\xEB\xC7\xF3\xBC\xE4\xB8\xF4\xBA\xC1\xC3\xEB";  // 请求间隔毫秒
+constexpr char kMaxBackOffCaption[] = "\xD7\xEE\xB3\xA4\xB5\xC8\xB4\xFD\xC3\xEB";  // 最长等待秒
+constexpr char kAttemptsCaption[] = "\xB3\xA2\xCA\xD4\xB4\xCE\xCA\xFD";            // 尝试次数
 
 bool HasControlByte(std::string_view text) {
   for (unsigned char c : text) {
@@ -105,6 +106,16 @@ std::vector<ReportEntry> ReadNetworkSettings(const CrawlSettings& settings, Craw
                         "expected a pause in whole milliseconds from 0 to 600000: " + pause});
   }
   read.pauseMs = pauseOk && !pause.empty() ? ToInt(pause) : 0;
+  std::string maxWait = TrimText(settings.MaxBackOffText());
+  bool maxWaitOk =
+      maxWait.empty() ||
+      (maxWait.size() <= 4 && maxWait.find_first_not_of("0123456789") == std::string::npos &&
+       ToInt(maxWait) >= 1 && ToInt(maxWait) <= kMaxBackOffSeconds);
+  if (!maxWaitOk) {
+    problems.push_back({ReportKind::kSetting, kMaxBackOffCaption,
+                        "expected the longest wait in whole seconds from 1 to 3600: " + maxWait});
+  }
+  read.maxBackOffSeconds = maxWaitOk && !maxWait.empty() ? ToInt(maxWait) : 120;
   read.verifyTls = settings.VerifyTls();
   if (problems.empty()) *network = read;
   return problems;

@@ -21,18 +21,21 @@ struct CrawlNetwork {
   double requestsPerSecond = 0;  // per host; 0: no limit
   int32_t attempts = 3;          // per page and picture
   int32_t pauseMs = 0;           // between two requests to a host, 0.5 to 1.5 times this
+  int32_t maxBackOffSeconds = 120;  // the longest wait a site may ask for
 };
 
 inline constexpr int32_t kMaxAttempts = 10;
 inline constexpr double kMaxRequestsPerSecond = 1000;
 inline constexpr int32_t kMaxPauseMs = 600'000;
+inline constexpr int32_t kMaxBackOffSeconds = 3600;
 
 // Reads the network settings into |network|; what cannot work is returned
 // as kSetting entries whose subject is the box's caption (GBK): a proxy that
 // is not "http://", "https://", "socks5://" or "socks5h://" + [user:password@]
 // host[:port], a rate that is not a number from 0 to 1000, attempts that are
 // not a whole number from 1 to 10, a pause that is not a whole number of
-// milliseconds up to 600000, a cookie or user agent holding a control
+// milliseconds up to 600000, a longest wait that is not a whole number of
+// seconds from 1 to 3600, a cookie or user agent holding a control
 // character. |network| is filled only when nothing is wrong. Any thread.
 std::vector<ReportEntry> ReadNetworkSettings(const CrawlSettings& settings, CrawlNetwork* network);
 

@@ -93,6 +93,9 @@ inline constexpr char kEditRate[] =
 inline constexpr char kEditAttempts[] = "\xB1\xE0\xBC\xAD\xBF\xF2_\xB3\xA2\xCA\xD4\xB4\xCE\xCA\xFD";
 // 编辑框_请求间隔: pause between two requests to a host, in ms (0: none)
 inline constexpr char kEditPause[] = "\xB1\xE0\xBC\xAD\xBF\xF2_\xC7\xEB\xC7\xF3\xBC\xE4\xB8\xF4";
+// 编辑框_最长等待秒: the longest wait a site may ask for (Retry-After), in s
+inline constexpr char kEditMaxBackOff[] =
+    "\xB1\xE0\xBC\xAD\xBF\xF2_\xD7\xEE\xB3\xA4\xB5\xC8\xB4\xFD\xC3\xEB";
 // 选择框4: verify TLS certificates
 inline constexpr char kCheckVerifyTls[] =
     "\xD1\xA1\xD4\xF1\xBF\xF2"

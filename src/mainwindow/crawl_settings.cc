@@ -47,6 +47,8 @@ std::string CrawlSettings::AttemptsText() const { return window_.GetText(kEditAt
 
 std::string CrawlSettings::PauseText() const { return window_.GetText(kEditPause); }
 
+std::string CrawlSettings::MaxBackOffText() const { return window_.GetText(kEditMaxBackOff); }
+
 bool CrawlSettings::VerifyTls() const { return window_.GetTicked(kCheckVerifyTls); }
 
 std::string CrawlSettings::PictureFolder() const { return window_.GetText(kEditPictureFolder); }

@@ -50,6 +50,7 @@ class CrawlSettings {
   std::string RequestsPerSecondText() const;
   std::string AttemptsText() const;
   std::string PauseText() const;
+  std::string MaxBackOffText() const;
   bool VerifyTls() const;
 
  private:

@@ -152,6 +152,7 @@ void MainWindow::Build() {
       {kEditAttempts, ControlKind::kEdit, "3", {490, 277, 32, 24}, kConfigPage},
       {kCheckVerifyTls, ControlKind::kCheckBox, "验证TLS证书", {96, 311, 112, 24}, kConfigPage},
       {kEditPause, ControlKind::kEdit, "0", {382, 311, 56, 24}, kConfigPage},
+      {kEditMaxBackOff, ControlKind::kEdit, "120", {560, 311, 44, 24}, kConfigPage},
   };
   for (const PageControl& control : controls) {
     ControlSpec spec = Spec(control.name, control.kind, control.text, control.place);
@@ -179,7 +180,7 @@ void MainWindow::Build() {
       {"图片服务器地址", {4, 209, 88, 24}},   {"代理服务器", {4, 243, 88, 24}},
       {"浏览器标识", {298, 243, 80, 24}},     {"附加Cookie", {4, 277, 88, 24}},
       {"每秒请求数", {298, 277, 80, 24}},     {"尝试次数", {428, 277, 58, 24}},
-      {"请求间隔毫秒", {298, 311, 80, 24}},
+      {"请求间隔毫秒", {298, 311, 80, 24}},   {"最长等待秒", {446, 311, 110, 24}},
   };
   int32_t number = 1;
   for (const BoxLabel& label : labels) {

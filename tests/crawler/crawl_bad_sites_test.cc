@@ -119,6 +119,8 @@ TEST_F(BadSiteTest, NetworkSettingsThatCannotWorkStopBeforeAnyRequest) {
       {kEditUserAgent, "agent\nX: 1", "浏览器标识"},
       {kEditPause, "-5", "请求间隔毫秒"},
       {kEditPause, "600001", "请求间隔毫秒"},
+      {kEditMaxBackOff, "0", "最长等待秒"},
+      {kEditMaxBackOff, "3601", "最长等待秒"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);

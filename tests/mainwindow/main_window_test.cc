@@ -99,6 +99,7 @@ TEST_F(MainWindowTest, EveryControlStartsAsDefined) {
       {kEditAttempts, ControlKind::kEdit, "3", 1},
       {kCheckVerifyTls, ControlKind::kCheckBox, "验证TLS证书", 1},
       {kEditPause, ControlKind::kEdit, "0", 1},
+      {kEditMaxBackOff, ControlKind::kEdit, "120", 1},
   };
   const int32_t tab = window_.IndexOf(kTabPages);
   for (const Expected& e : expected) {
@@ -139,7 +140,7 @@ TEST_F(MainWindowTest, EveryControlStartsAsDefined) {
   EXPECT_EQ(window_.StatusText(1), Gbk("正在采集任务数："));
   EXPECT_EQ(window_.StatusText(2), Gbk("正在下载的任务数："));
 
-  EXPECT_EQ(window_.FindEditBoxes().size(), 17u);
+  EXPECT_EQ(window_.FindEditBoxes().size(), 18u);
   for (int n = 1; n <= 11; ++n) {
     EXPECT_GE(window_.IndexOf(Gbk("标签") + std::to_string(n)), 0) << n;
   }
