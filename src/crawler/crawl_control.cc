@@ -106,7 +106,10 @@ void RunCrawlBody(HttpRequest& request, RegexObject& regex) {
     // The first problem stays in the status bar; a message box says them all.
     ShowInStatusBar(problems.front());
     std::string alert = kCannotStart;
-    for (const ReportEntry& problem : problems) alert += "\n" + DescribeEntry(problem);
+    for (const ReportEntry& problem : problems) {
+      alert += '\n';
+      alert += DescribeEntry(problem);
+    }
     g.window.PostAlert(alert);
     for (ReportEntry& problem : problems) {
       g.report.Add(problem.kind, std::move(problem.subject), std::move(problem.reason));
