@@ -144,6 +144,9 @@ RegexEngine::RegexEngine(std::string_view pattern, RegexOptions options)
   if (options.multiline) flags |= PCRE2_MULTILINE;
   // Matches may only start at or before an offset limit: what windows need.
   flags |= PCRE2_USE_OFFSET_LIMIT;
+  // \C matches one byte of a character, and a match cut inside a character
+  // is no text of the page: the pattern is refused instead.
+  flags |= PCRE2_NEVER_BACKSLASH_C;
   int error = 0;
   PCRE2_SIZE errorOffset = 0;
   CodePtr code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(utf8.data()), utf8.size(), flags, &error,

@@ -149,7 +149,8 @@ TEST(RegexEngineTest, LongGapsAndLongMatchesLoseNothing) {
 
 TEST(RegexEngineTest, InvalidPatternsFailEverySearch) {
   EXPECT_EQ(RegexEngine("(a)").CompileError(), "");
-  for (std::string pattern : {"(", "a)", "[a", "*a", "a{2,1}", "\xff(", "\\"}) {
+  // \C would match half a character: refused like a syntax error.
+  for (std::string pattern : {"(", "a)", "[a", "*a", "a{2,1}", "\xff(", "\\", "a\\C"}) {
     RegexEngine engine(pattern);
     EXPECT_FALSE(engine.IsValid()) << pattern;
     // The engine's reason and where, for the message that names the box.
