@@ -155,6 +155,11 @@ bool Ledger::Prepare(bool writable, std::string* why) {
   if (!writable) return true;
   // WAL and NORMAL sync: a commit is a write to the log, safe against a
   // killed process; only a power failure may lose the last commits.
+  // NORMAL first: switching a new file to WAL then syncs less.
+  if (db_.Exec("PRAGMA synchronous=NORMAL") != SQLITE_OK) {
+    *why = db_.Error();
+    return false;
+  }
   {
     SqliteStatement wal(db_, "PRAGMA journal_mode=WAL");
     if (!wal.Ok() || wal.Step() != SQLITE_ROW) {
@@ -162,8 +167,7 @@ bool Ledger::Prepare(bool writable, std::string* why) {
       return false;
     }
   }
-  if (db_.Exec("PRAGMA synchronous=NORMAL") != SQLITE_OK ||
-      db_.Exec(std::string("BEGIN IMMEDIATE;") + kSchema +
+  if (db_.Exec(std::string("BEGIN IMMEDIATE;") + kSchema +
                "PRAGMA user_version=" + ToDecimal(kSchemaVersion) + ";COMMIT;") != SQLITE_OK) {
     *why = db_.Error();
     db_.Exec("ROLLBACK");
