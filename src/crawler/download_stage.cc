@@ -30,19 +30,26 @@ struct Attempt {
   std::string retryAfter;  // the answer's Retry-After, if any
 };
 
+// An attempt that failed for good, for |reason|.
+Attempt GaveUp(std::string reason) {
+  Attempt result;
+  result.reason = std::move(reason);
+  return result;
+}
+
 // One attempt: the body streams into an unnamed file beside the picture's
 // name, which it takes only once the answer proved to be a whole picture.
 Attempt FetchOnce(const std::string& imageUrl, const std::string& galleryUrl,
                   const std::string& path, int attempt) {
   CrawlGlobals& g = Globals();
   FileWriter writer(path);
-  if (!writer.Ok()) return {false, false, "write failed: " + writer.Error()};
+  if (!writer.Ok()) return GaveUp("write failed: " + writer.Error());
   HttpComponent component;
   component.SetLimits(g.limits.picture);
   component.SetCancelFlag(g.stopFlag);
   component.SetTimeouts(kResolveTimeoutMs, kConnectTimeoutMs, kStallTimeoutMs, kStallTimeoutMs);
   if (!component.Open("GET", imageUrl)) {
-    return {false, false, FailureReason(component.Outcome(), attempt)};
+    return GaveUp(FailureReason(component.Outcome(), attempt));
   }
   ApplyNetwork(component);
   const std::string& userAgent = g.network.userAgent;
@@ -57,19 +64,23 @@ Attempt FetchOnce(const std::string& imageUrl, const std::string& galleryUrl,
   });
   component.Send();
   TransferOutcome outcome = component.Outcome();
-  if (outcome.code == TransferCode::kWriteFailed)
-    return {false, false, "write failed: " + writer.Error()};
+  if (outcome.code == TransferCode::kWriteFailed) return GaveUp("write failed: " + writer.Error());
   if (!outcome.Completed() || outcome.status != 200) {
-    return {false, outcome.WorthRetrying(), FailureReason(outcome, attempt), outcome,
-            component.GetResponseHeader("Retry-After")};
+    Attempt failed = GaveUp(FailureReason(outcome, attempt));
+    failed.retry = outcome.WorthRetrying();
+    failed.outcome = outcome;
+    failed.retryAfter = component.GetResponseHeader("Retry-After");
+    return failed;
   }
-  if (bytes == 0) return {false, false, "an empty answer instead of a picture"};
+  if (bytes == 0) return GaveUp("an empty answer instead of a picture");
   // An error page served as 200 is not a picture.
   if (ContainsText(ToLowerAscii(component.GetResponseHeader("Content-Type")), "text/html")) {
-    return {false, false, "an HTML page instead of a picture"};
+    return GaveUp("an HTML page instead of a picture");
   }
-  if (!writer.Commit()) return {false, false, "write failed: " + writer.Error()};
-  return {true, false, {}};
+  if (!writer.Commit()) return GaveUp("write failed: " + writer.Error());
+  Attempt saved;
+  saved.saved = true;
+  return saved;
 }
 
 }  // namespace

@@ -18,9 +18,9 @@ struct CrawlNetwork {
   std::string userAgent;  // empty: the built-in ones
   std::string cookie;     // sent with every request; empty: none
   bool verifyTls = false;
-  double requestsPerSecond = 0;  // per host; 0: no limit
-  int32_t attempts = 3;          // per page and picture
-  int32_t pauseMs = 0;           // between two requests to a host, 0.5 to 1.5 times this
+  double requestsPerSecond = 0;     // per host; 0: no limit
+  int32_t attempts = 3;             // per page and picture
+  int32_t pauseMs = 0;              // between two requests to a host, 0.5 to 1.5 times this
   int32_t maxBackOffSeconds = 120;  // the longest wait a site may ask for
 };
 
