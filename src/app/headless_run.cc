@@ -53,10 +53,13 @@ ProgressFigures ReadFigures(const WindowModel& window, int64_t startMs) {
 }
 
 // Prints the report's entries from |*next| on, one line each on stderr;
-// with |quiet| only those that end the crawl (the site failed).
+// with |quiet| only those that end or spoil the whole run (settings, site, ledger).
 void PrintReport(size_t* next, bool quiet, ProgressLine& progress) {
   for (const ReportEntry& entry : Globals().report.Since(next)) {
-    if (quiet && entry.kind != ReportKind::kSite && entry.kind != ReportKind::kSetting) continue;
+    // What ends or spoils the whole run is said even with --quiet.
+    bool runLevel = entry.kind == ReportKind::kSite || entry.kind == ReportKind::kSetting ||
+                    entry.kind == ReportKind::kLedger;
+    if (quiet && !runLevel) continue;
     progress.Finish();
     std::fprintf(stderr, "tarvik: %s\n", GbkToUtf8(DescribeEntry(entry)).c_str());
   }
