@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/app_setup.h"
+#include "crawler/download_stage.h"
+#include "crawler/gallery_stage.h"
 #include "ledger/ledger.h"
 #include "mainwindow/crawl_settings.h"
 #include "mainwindow/main_window.h"
@@ -51,12 +53,9 @@ int RunReport(const AppOptions& options) {
   int64_t announcedTotal = 0;
   std::map<std::string, std::string> folderOf;  // gallery URL -> folder
   for (const LedgerGallery& gallery : ledger.Galleries()) {
-    std::string folder = root + "\\" + gallery.folder;
     folderOf[gallery.url] = gallery.folder;
-    int32_t onDisk = 0;
-    for (int32_t m = 1; m <= gallery.announced; ++m) {
-      if (PathExists(folder + "\\" + ToDecimal(m) + ".jpg")) ++onDisk;
-    }
+    const std::string folder = root + "\\" + gallery.folder;
+    int32_t onDisk = PicturesOnDisk(folder, gallery.announced);
     onDiskTotal += onDisk;
     announcedTotal += gallery.announced;
     if (onDisk >= gallery.announced) {
@@ -71,12 +70,10 @@ int RunReport(const AppOptions& options) {
   int32_t failed = 0;
   for (const LedgerFailure& failure : ledger.Failures()) {
     auto folder = folderOf.find(failure.galleryUrl);
-    std::string picture = (folder == folderOf.end() ? std::string("?") : folder->second) + "\\" +
-                          ToDecimal(failure.number) + ".jpg";
+    std::string picture =
+        PicturePath(folder == folderOf.end() ? std::string("?") : folder->second, failure.number);
     // Saved by hand or by a crawl since: the disk is the truth.
-    std::string path = root;
-    path += "\\";
-    path += picture;
+    const std::string path = root + "\\" + picture;
     if (folder != folderOf.end() && PathExists(path)) continue;
     ++failed;
     // The reason already says how many attempts were made.

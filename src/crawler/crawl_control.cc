@@ -93,6 +93,23 @@ bool CreatePools(int32_t collectThreads, int32_t downloadThreads) {
   return true;
 }
 
+// A crawl that cannot start says why: the first problem in the status bar,
+// all of them in a message box and in the report; Start is enabled again.
+void RefuseToStart(std::vector<ReportEntry> problems) {
+  CrawlGlobals& g = Globals();
+  ShowInStatusBar(problems.front());
+  std::string alert = kCannotStart;
+  for (const ReportEntry& problem : problems) {
+    alert += '\n';
+    alert += DescribeEntry(problem);
+  }
+  g.window.PostAlert(alert);
+  for (ReportEntry& problem : problems) {
+    g.report.Add(problem.kind, std::move(problem.subject), std::move(problem.reason));
+  }
+  SetEnabledLocked(kButtonStart, true);
+}
+
 void RunCrawlBody(HttpRequest& request, RegexObject& regex) {
   CrawlGlobals& g = Globals();
   std::string siteUrl;
@@ -103,18 +120,7 @@ void RunCrawlBody(HttpRequest& request, RegexObject& regex) {
   // Settings that cannot work stop the crawl before its first request.
   std::vector<ReportEntry> problems = CheckCrawlSettings(g.settings);
   if (!problems.empty()) {
-    // The first problem stays in the status bar; a message box says them all.
-    ShowInStatusBar(problems.front());
-    std::string alert = kCannotStart;
-    for (const ReportEntry& problem : problems) {
-      alert += '\n';
-      alert += DescribeEntry(problem);
-    }
-    g.window.PostAlert(alert);
-    for (ReportEntry& problem : problems) {
-      g.report.Add(problem.kind, std::move(problem.subject), std::move(problem.reason));
-    }
-    SetEnabledLocked(kButtonStart, true);
+    RefuseToStart(std::move(problems));
     return;
   }
   // The picture root is fixed for the whole crawl: its ledger and its lock
@@ -123,11 +129,7 @@ void RunCrawlBody(HttpRequest& request, RegexObject& regex) {
   LedgerOpenResult ledger = g.ledger.Open(
       g.crawlRoot, g.ledgerInMemory ? LedgerAccess::kCrawlInMemory : LedgerAccess::kCrawl);
   if (ledger.status != LedgerStatus::kOpen) {
-    ReportEntry problem{ReportKind::kSetting, "ledger", ledger.message};
-    ShowInStatusBar(problem);
-    g.window.PostAlert(std::string(kCannotStart) + "\n" + ledger.message);
-    g.report.Add(problem.kind, problem.subject, problem.reason);
-    SetEnabledLocked(kButtonStart, true);
+    RefuseToStart({{ReportKind::kSetting, "ledger", std::move(ledger.message)}});
     return;
   }
   g.countersAtStart = CountersNow();

@@ -85,6 +85,10 @@ Attempt FetchOnce(const std::string& imageUrl, const std::string& galleryUrl,
 
 }  // namespace
 
+std::string PicturePath(std::string_view folder, int32_t number) {
+  return std::string(folder) + "\\" + ToDecimal(number) + ".jpg";
+}
+
 std::string ImageUrl(std::string_view imageBase, std::string_view galleryUrl, int32_t number) {
   std::string base(imageBase);
   if (!base.empty() && base.back() != '/') base += '/';
@@ -104,7 +108,7 @@ void DownloadImageTask(int32_t /*number*/, int32_t /*unused*/) {
   std::optional<GalleryEntry> gallery = g.galleries.Get(job->gallery);
   if (!gallery) return;
 
-  std::string path = gallery->folder + "\\" + ToDecimal(job->number) + ".jpg";
+  std::string path = PicturePath(gallery->folder, job->number);
   // Resuming a crawl: a picture already on disk is neither fetched nor
   // written again.
   if (PathExists(path)) {

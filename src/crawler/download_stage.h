@@ -20,6 +20,10 @@ namespace tarvik {
 // activeDownloadTasks while a transfer or write is under way.
 void DownloadImageTask(int32_t number, int32_t unused);
 
+// Where picture |number| of the gallery in |folder| (GBK) is kept:
+// "<folder>\<number>.jpg".
+std::string PicturePath(std::string_view folder, int32_t number);
+
 // The image URL of picture |number| of the gallery at |galleryUrl|:
 // |imageBase| (ending in "/", added when missing) + gallery number + "/" +
 // number + ".jpg", the gallery number being what stands between the "/" and

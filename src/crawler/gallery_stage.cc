@@ -112,7 +112,7 @@ std::string CategoryFolderForSlug(std::string_view slug) {
 int32_t PicturesOnDisk(const std::string& folder, int32_t announced) {
   int32_t onDisk = 0;
   for (int32_t m = 1; m <= announced; ++m) {
-    if (PathExists(folder + "\\" + ToDecimal(m) + ".jpg")) ++onDisk;
+    if (PathExists(PicturePath(folder, m))) ++onDisk;
   }
   return onDisk;
 }
@@ -128,7 +128,7 @@ void StartGallery(const LedgerGallery& gallery, std::string_view countText,
   std::string folder = g.crawlRoot + "\\" + gallery.folder;
   bool folderReady = PathExists(folder) || EnsureFolder(folder);
 
-  auto onDiskAt = [&](int32_t m) { return PathExists(folder + "\\" + ToDecimal(m) + ".jpg") != 0; };
+  auto onDiskAt = [&](int32_t m) { return PathExists(PicturePath(folder, m)) != 0; };
   std::vector<bool> present(static_cast<size_t>(gallery.announced) + 1, false);
   int32_t onDisk = 0;
   for (int32_t m = 1; m <= gallery.announced; ++m) {

@@ -5,18 +5,13 @@
 #include <cmath>
 
 #include "http/url_parts.h"
+#include "platform/sync/monotonic_clock.h"
 #include "text/text.h"
 
 namespace tarvik {
 namespace {
 
 constexpr int64_t kCheckStopMs = 100;
-
-int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 // The rate as "n requests per span": whole requests, the span a little
 // longer than exact so that the server never counts one too many in any
@@ -65,7 +60,7 @@ std::optional<HostGate::Turn> HostGate::Wait(const std::string& host,
   while (true) {
     if (stop.load()) return std::nullopt;
     HostState& state = hosts_[host];
-    int64_t now = NowMs();
+    int64_t now = MonotonicMilliseconds();
     int64_t ready = ReadyAt(state);
     bool slot = rules_.connectionsPerHost <= 0 || state.inFlight < rules_.connectionsPerHost;
     if (ready <= now && slot) {
@@ -99,13 +94,13 @@ void HostGate::BackOff(const std::string& host, int64_t ms) {
   std::lock_guard lock(mutex_);
   ms = std::clamp<int64_t>(ms, 0, rules_.maxBackOffMs);
   HostState& state = hosts_[host];
-  state.blockedUntil = std::max(state.blockedUntil, NowMs() + ms);
+  state.blockedUntil = std::max(state.blockedUntil, MonotonicMilliseconds() + ms);
 }
 
 std::vector<std::pair<std::string, int64_t>> HostGate::BackingOff() const {
   std::lock_guard lock(mutex_);
   std::vector<std::pair<std::string, int64_t>> hosts;
-  int64_t now = NowMs();
+  int64_t now = MonotonicMilliseconds();
   for (const auto& [host, state] : hosts_) {
     if (state.blockedUntil > now) hosts.emplace_back(host, state.blockedUntil - now);
   }

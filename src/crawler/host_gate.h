@@ -64,7 +64,7 @@ class HostGate {
 
  private:
   struct HostState {
-    int64_t blockedUntil = 0;   // ms on the steady clock
+    int64_t blockedUntil = 0;   // on MonotonicMilliseconds()
     int64_t nextAllowed = 0;    // the pause after the last request
     std::deque<int64_t> sends;  // the latest request times, for the rate
     int32_t inFlight = 0;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "text/text.h"
 
@@ -54,6 +55,19 @@ bool IsProxyUrl(std::string_view proxy) {
   return !hostPort.empty();
 }
 
+// |text| as a whole number from |least| to |most|; an empty text gives
+// |whenEmpty| (nothing: an empty text is refused too). Nothing for anything else.
+std::optional<int32_t> WholeNumber(const std::string& text, int32_t least, int32_t most,
+                                   std::optional<int32_t> whenEmpty) {
+  if (text.empty()) return whenEmpty;
+  if (text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  int32_t value = ToInt(text);
+  if (value < least || value > most) return std::nullopt;
+  return value;
+}
+
 }  // namespace
 
 std::vector<ReportEntry> ReadNetworkSettings(const CrawlSettings& settings, CrawlNetwork* network) {
@@ -89,33 +103,26 @@ std::vector<ReportEntry> ReadNetworkSettings(const CrawlSettings& settings, Craw
   }
   read.requestsPerSecond = rateOk ? perSecond : 0;
   std::string attempts = TrimText(settings.AttemptsText());
-  bool attemptsOk = !attempts.empty() && attempts.size() <= 2 &&
-                    attempts.find_first_not_of("0123456789") == std::string::npos &&
-                    ToInt(attempts) >= 1 && ToInt(attempts) <= kMaxAttempts;
-  if (!attemptsOk) {
+  std::optional<int32_t> attemptCount = WholeNumber(attempts, 1, kMaxAttempts, std::nullopt);
+  if (!attemptCount) {
     problems.push_back({ReportKind::kSetting, kAttemptsCaption,
                         "expected a whole number of attempts from 1 to 10: " + attempts});
   }
-  read.attempts = attemptsOk ? ToInt(attempts) : 3;
+  read.attempts = attemptCount.value_or(3);
   std::string pause = TrimText(settings.PauseText());
-  bool pauseOk = pause.empty() ||
-                 (pause.size() <= 6 && pause.find_first_not_of("0123456789") == std::string::npos &&
-                  ToInt(pause) <= kMaxPauseMs);
-  if (!pauseOk) {
+  std::optional<int32_t> pauseMs = WholeNumber(pause, 0, kMaxPauseMs, 0);
+  if (!pauseMs) {
     problems.push_back({ReportKind::kSetting, kPauseCaption,
                         "expected a pause in whole milliseconds from 0 to 600000: " + pause});
   }
-  read.pauseMs = pauseOk && !pause.empty() ? ToInt(pause) : 0;
+  read.pauseMs = pauseMs.value_or(0);
   std::string maxWait = TrimText(settings.MaxBackOffText());
-  bool maxWaitOk =
-      maxWait.empty() ||
-      (maxWait.size() <= 4 && maxWait.find_first_not_of("0123456789") == std::string::npos &&
-       ToInt(maxWait) >= 1 && ToInt(maxWait) <= kMaxBackOffSeconds);
-  if (!maxWaitOk) {
+  std::optional<int32_t> maxWaitSeconds = WholeNumber(maxWait, 1, kMaxBackOffSeconds, 120);
+  if (!maxWaitSeconds) {
     problems.push_back({ReportKind::kSetting, kMaxBackOffCaption,
                         "expected the longest wait in whole seconds from 1 to 3600: " + maxWait});
   }
-  read.maxBackOffSeconds = maxWaitOk && !maxWait.empty() ? ToInt(maxWait) : 120;
+  read.maxBackOffSeconds = maxWaitSeconds.value_or(120);
   read.verifyTls = settings.VerifyTls();
   if (problems.empty()) *network = read;
   return problems;

@@ -1,14 +1,6 @@
 #include "demo/demo_request_log.h"
 
-#include <chrono>
-
 namespace tarvik {
-
-int64_t RequestClockMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 void DemoRequestLog::Record(DemoRequest request) {
   std::lock_guard<std::mutex> lock(mutex_);

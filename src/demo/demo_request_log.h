@@ -22,11 +22,8 @@ struct DemoRequest {
   int status = 0;
   std::string cookie;     // the Cookie header, empty when none was sent
   std::string userAgent;  // the User-Agent header
-  int64_t atMs = 0;       // when it arrived, on RequestClockMs()
+  int64_t atMs = 0;       // when it arrived, on MonotonicMilliseconds()
 };
-
-// A steady clock in milliseconds, for the times of the log.
-int64_t RequestClockMs();
 
 // Requests by what they asked for.
 struct DemoRequestKinds {

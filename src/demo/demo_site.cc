@@ -10,6 +10,7 @@
 #include <httplib.h>
 
 #include "demo/demo_sockets.h"
+#include "platform/sync/monotonic_clock.h"
 
 namespace tarvik {
 
@@ -186,7 +187,7 @@ void DemoSite::Pause(int ms) {
 }
 
 void DemoSite::Handle(const httplib::Request& request, httplib::Response& response) {
-  const int64_t arrivedMs = RequestClockMs();
+  const int64_t arrivedMs = MonotonicMilliseconds();
   int latency = latencyMs_.load();
   if (latency > 0) Pause(latency);
   std::string host = HostName(request.get_header_value("Host"));

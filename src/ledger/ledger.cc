@@ -56,23 +56,21 @@ Ledger::~Ledger() { Close(); }
 LedgerOpenResult Ledger::Open(std::string_view pictureRoot, LedgerAccess access) {
   std::lock_guard lock(mutex_);
   LedgerOpenResult result = OpenLocked(pictureRoot, access);
-  if (result.status != LedgerStatus::kOpen) {
-    db_.Close();
-    lock_.Release();
-    galleries_.clear();
-    folderKeys_.clear();
-    failures_.clear();
-  }
+  if (result.status != LedgerStatus::kOpen) ResetLocked();
   return result;
 }
 
-LedgerOpenResult Ledger::OpenLocked(std::string_view pictureRoot, LedgerAccess access) {
+void Ledger::ResetLocked() {
   db_.Close();
   lock_.Release();
   galleries_.clear();
   folderKeys_.clear();
   failures_.clear();
   pending_.clear();
+}
+
+LedgerOpenResult Ledger::OpenLocked(std::string_view pictureRoot, LedgerAccess access) {
+  ResetLocked();
   writeError_.clear();
   runId_ = 0;
   std::string root(pictureRoot);
@@ -213,12 +211,7 @@ bool Ledger::Load(std::string* why) {
 void Ledger::Close() {
   std::lock_guard lock(mutex_);
   if (db_.IsOpen()) FlushLocked();
-  db_.Close();
-  lock_.Release();
-  galleries_.clear();
-  folderKeys_.clear();
-  failures_.clear();
-  pending_.clear();
+  ResetLocked();
 }
 
 bool Ledger::IsOpen() const {

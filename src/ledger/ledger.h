@@ -148,6 +148,8 @@ class Ledger {
   };
 
   LedgerOpenResult OpenLocked(std::string_view pictureRoot, LedgerAccess access);
+  // Closes the file, lets go of the folder and forgets what was loaded.
+  void ResetLocked();
   bool Prepare(bool writable, std::string* why);
   bool Load(std::string* why);
   bool FlushLocked();
