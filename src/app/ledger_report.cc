@@ -73,7 +73,9 @@ int RunReport(const AppOptions& options) {
     std::string picture =
         PicturePath(folder == folderOf.end() ? std::string("?") : folder->second, failure.number);
     // Saved by hand or by a crawl since: the disk is the truth.
-    const std::string path = root + "\\" + picture;
+    std::string path = root;
+    path += "\\";
+    path += picture;
     if (folder != folderOf.end() && PathExists(path)) continue;
     ++failed;
     // The reason already says how many attempts were made.
