@@ -17,10 +17,14 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
   bool headless = false;
   bool serveDemo = false;
   bool report = false;
+  bool checkRules = false;
   app.add_flag("--headless", headless, "run one crawl without a window, exit when it ends");
   app.add_flag("--report", report,
                "print the incomplete galleries and failed pictures the ledger of the picture "
                "folder (--out, --config or the default) lists, without a request");
+  app.add_flag("--check-rules", checkRules,
+               "try the markers and patterns of the settings on the site (home page, first list "
+               "page, first gallery) and print what each one matches, without saving anything");
   app.add_flag("--serve-demo", serveDemo, "serve the built-in demo site until interrupted");
   app.add_flag("--demo", options->demo, "crawl the built-in demo site (served in-process)");
   app.add_option("--config", options->configFile,
@@ -94,7 +98,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
       ->check(CLI::Range(int64_t{0}, int64_t{1} << 32));
   app.footer(
       "exit status: 0 every announced image saved or already on disk; 1 some images failed;\n"
-      "             2 bad arguments or settings; 130 interrupted (Ctrl-C stops the crawl cleanly)");
+      "             2 bad arguments or settings; 130 interrupted (Ctrl-C stops the crawl cleanly)\n"
+      "--check-rules: 0 every marker and pattern found something; 1 some found nothing;\n"
+      "             2 bad arguments or settings");
 
   try {
     app.parse(argc, argv);
@@ -102,8 +108,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
     int status = app.exit(e);
     return status == 0 ? kExitOk : kExitBadArguments;
   }
-  if (int(headless) + int(serveDemo) + int(report) > 1) {
-    std::cerr << "tarvik: choose one of --headless, --serve-demo and --report\n";
+  if (int(headless) + int(serveDemo) + int(report) + int(checkRules) > 1) {
+    std::cerr << "tarvik: choose one of --headless, --serve-demo, --report and --check-rules\n";
     return kExitBadArguments;
   }
   if (options->retryFailed && !headless) {
@@ -114,10 +120,11 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
     std::cerr << "tarvik: --retry-failed reads no list page; --update cannot be combined with it\n";
     return kExitBadArguments;
   }
-  options->mode = headless    ? AppMode::kHeadless
-                  : serveDemo ? AppMode::kServeDemo
-                  : report    ? AppMode::kReport
-                              : AppMode::kWindow;
+  options->mode = headless     ? AppMode::kHeadless
+                  : serveDemo  ? AppMode::kServeDemo
+                  : report     ? AppMode::kReport
+                  : checkRules ? AppMode::kCheckRules
+                               : AppMode::kWindow;
   return std::nullopt;
 }
 

@@ -8,7 +8,7 @@
 
 namespace tarvik {
 
-enum class AppMode { kWindow, kHeadless, kServeDemo, kReport };
+enum class AppMode { kWindow, kHeadless, kServeDemo, kReport, kCheckRules };
 
 // Texts as typed (UTF-8); the modes convert them to GBK for the window model.
 struct AppOptions {

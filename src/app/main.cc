@@ -1,6 +1,7 @@
-// tarvik: the main window, a headless crawl, or the demo site.
+// tarvik: the main window, a headless crawl, a report, a rule check or the demo site.
 #include <algorithm>
 
+#include "app/check_rules_run.h"
 #include "app/command_line.h"
 #include "app/headless_run.h"
 #include "app/ledger_report.h"
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
       return tarvik::RunHeadless(options);
     case tarvik::AppMode::kReport:
       return tarvik::RunReport(options);
+    case tarvik::AppMode::kCheckRules:
+      return tarvik::RunCheckRules(options);
     case tarvik::AppMode::kWindow:
       break;
   }

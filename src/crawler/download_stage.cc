@@ -51,7 +51,7 @@ Attempt FetchOnce(const std::string& imageUrl, const std::string& galleryUrl,
   if (!component.Open("GET", imageUrl)) {
     return GaveUp(FailureReason(component.Outcome(), attempt));
   }
-  ApplyNetwork(component);
+  ApplyNetwork(component, g.network);
   const std::string& userAgent = g.network.userAgent;
   component.SetRequestHeader("Referer", galleryUrl);
   component.SetRequestHeader("Accept", kAccept);
@@ -145,7 +145,6 @@ void DownloadImageTask(int32_t /*number*/, int32_t /*unused*/) {
     g.ledger.RecordFailure(gallery->url, job->number, result.reason, attempts);
     return;
   }
-  g.window.ListSetCell(kListResults, job->row - 1, 3, ToDecimal(job->number));
   SetProgressCell(job->row, g.galleries.AddOnDisk(job->gallery), gallery->announced);
   g.ledger.ClearFailure(gallery->url, job->number);
   g.counters.downloadedCount.fetch_add(1);

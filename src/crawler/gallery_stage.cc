@@ -65,11 +65,10 @@ int32_t AddRow(std::string_view title, std::string_view countText) {
   return row;
 }
 
-Sighting CollectGallery(HttpRequest& request, const std::string& listUrl,
-                        const std::string& categoryFolder, std::string_view link,
-                        std::string_view rawTitle) {
+Sighting CollectGallery(HttpRequest& request, const std::string& categoryFolder,
+                        const ListedGallery& entry) {
   CrawlGlobals& g = Globals();
-  std::string galleryUrl = ResolveLink(listUrl, link);
+  const std::string& galleryUrl = entry.url;
   if (galleryUrl.empty()) return Sighting::kNone;  // no link, or one holding control bytes
   // "Hot" and "new" lists overlap: a gallery is handled where it is met first.
   if (!g.galleries.FirstSighting(galleryUrl)) return Sighting::kRepeat;
@@ -79,6 +78,7 @@ Sighting CollectGallery(HttpRequest& request, const std::string& listUrl,
   if (known && known->announced > 0 &&
       PicturesOnDisk(g.crawlRoot + "\\" + known->folder, known->announced) == known->announced) {
     int32_t row = AddRow(OwnName(*known), ToDecimal(known->announced));
+    g.galleries.NoteRow(row, {galleryUrl, g.crawlRoot + "\\" + known->folder, known->announced});
     SetProgressCell(row, known->announced, known->announced);
     g.counters.totalImageCount.fetch_add(known->announced);
     g.counters.skippedImageCount.fetch_add(known->announced);
@@ -92,15 +92,37 @@ Sighting CollectGallery(HttpRequest& request, const std::string& listUrl,
     ReportFailedPage(galleryUrl, galleryPage);
     return Sighting::kFailed;
   }
-  std::string countText = TextBetween(galleryPage.text, kCountFront, kCountBack);
-  int32_t pictures = std::clamp(ToInt(countText), 0, kMaxPicturesPerGallery);
+  PictureCount count = ReadPictureCount(galleryPage.text);
   LedgerGallery claimed =
-      g.ledger.Claim(galleryUrl, categoryFolder, SafeFolderName(rawTitle), pictures);
-  StartGallery(claimed, countText, {});
+      g.ledger.Claim(galleryUrl, categoryFolder, entry.safeTitle, count.pictures);
+  StartGallery(claimed, count.countText, {});
   return Sighting::kStarted;
 }
 
 }  // namespace
+
+std::string CategoryFolderForListPage(std::string_view listUrl) {
+  return CategoryFolderForSlug(TextBetween(listUrl, ".com/", "/"));
+}
+
+ListedGallery ListedGalleryAt(const RegexObject& regex, int32_t match, std::string_view listUrl) {
+  ListedGallery entry;
+  entry.url = ResolveLink(listUrl, regex.SubMatchText(match, 1));
+  entry.title = regex.SubMatchText(match, 4);
+  entry.safeTitle = SafeFolderName(entry.title);
+  return entry;
+}
+
+PictureCount ReadPictureCount(std::string_view page) {
+  PictureCount count;
+  std::optional<ByteSpan> number = FindBetween(page, kCountFront, kCountBack);
+  if (!number) return count;
+  count.announcement =
+      ByteSpan{number->begin - (sizeof kCountFront - 1), number->end + (sizeof kCountBack - 1)};
+  count.countText = std::string(page.substr(number->begin, number->end - number->begin));
+  count.pictures = std::clamp(ToInt(count.countText), 0, kMaxPicturesPerGallery);
+  return count;
+}
 
 std::string CategoryFolderForSlug(std::string_view slug) {
   for (const SlugName& entry : kCategorySlugTable) {
@@ -119,6 +141,9 @@ int32_t PicturesOnDisk(const std::string& folder, int32_t announced) {
 
 void SetProgressCell(int32_t row, int32_t onDisk, int32_t announced) {
   CrawlGlobals& g = Globals();
+  // "已下载" counts the gallery's pictures on disk, saved now or before, so a
+  // finished gallery reads its full count.
+  g.window.ListSetCell(kListResults, row - 1, 3, ToDecimal(onDisk));
   g.window.ListSetCell(kListResults, row - 1, 4, ToDecimal(onDisk) + "/" + ToDecimal(announced));
 }
 
@@ -155,6 +180,7 @@ void StartGallery(const LedgerGallery& gallery, std::string_view countText,
 
   std::lock_guard<CriticalSection> lock(g.sharedLock);
   int32_t row = AddRow(OwnName(gallery), countText);
+  g.galleries.NoteRow(row, {gallery.url, folder, gallery.announced});
   SetProgressCell(row, onDisk, gallery.announced);
   if (!folderReady) {
     // Nothing of this gallery can be saved: fetching its pictures would only
@@ -213,13 +239,13 @@ void CollectGalleriesTask(int32_t /*unused*/, int32_t /*unused2*/) {
   } else {
     int32_t count =
         SearchPage(regex, g.settings.GalleryRegex(), listPage.text, kGalleryRegexCaption, listUrl);
-    std::string categoryFolder = CategoryFolderForSlug(TextBetween(listUrl, ".com/", "/"));
+    std::string categoryFolder = CategoryFolderForListPage(listUrl);
     bool allFinished = true;
     for (int32_t j = 1; j <= count; ++j) {
       // After Stop the rest of the page would only add rows nobody downloads.
       if (g.collectPool.State() != PoolState::Running) return;
-      Sighting sighting = CollectGallery(galleryRequest, listUrl, categoryFolder,
-                                         regex.SubMatchText(j, 1), regex.SubMatchText(j, 4));
+      Sighting sighting =
+          CollectGallery(galleryRequest, categoryFolder, ListedGalleryAt(regex, j, listUrl));
       allFinished =
           allFinished && (sighting == Sighting::kFinished || sighting == Sighting::kRepeat);
     }

@@ -2,11 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ledger/ledger.h"
+#include "regex/regex_object.h"
+#include "text/text.h"
 
 namespace tarvik {
 
@@ -30,7 +33,8 @@ void StartGallery(const LedgerGallery& gallery, std::string_view countText,
 // How many of pictures 1..|announced| are files in |folder| (GBK). Any thread.
 int32_t PicturesOnDisk(const std::string& folder, int32_t announced);
 
-// Writes "K/N" into the progress column of row |row| (from 1). Any thread.
+// Writes K into the "已下载" column and "K/N" into the progress column of
+// row |row| (from 1): K pictures of N on disk. Any thread.
 void SetProgressCell(int32_t row, int32_t onDisk, int32_t announced);
 
 // Adds one row to the results list under sharedLock: number, folder name,
@@ -41,6 +45,33 @@ void AddResultRow(int32_t rowNumber, std::string_view title, std::string_view co
 // The category folder name for a URL slug ("xinggan" -> "性感美女"), empty
 // for a slug the table does not know. Byte-exact and case-sensitive.
 std::string CategoryFolderForSlug(std::string_view slug);
+
+// The category folder of the galleries a list page at |listUrl| lists: the
+// folder CategoryFolderForSlug gives for the part between ".com/" and the
+// next "/"; empty when the table does not know it.
+std::string CategoryFolderForListPage(std::string_view listUrl);
+
+// A gallery entry of a list page, as the crawl takes it.
+struct ListedGallery {
+  std::string url;        // its link made absolute; empty when unusable
+  std::string title;      // as the list page shows it (GBK)
+  std::string safeTitle;  // the title made safe as a folder name
+};
+
+// Entry |match| (from 1) of the matches |regex| holds from running the
+// gallery pattern over the list page at |listUrl|: group 1 the link, group 4
+// the title. Any thread.
+ListedGallery ListedGalleryAt(const RegexObject& regex, int32_t match, std::string_view listUrl);
+
+// The picture count a gallery page announces, as the crawl believes it.
+struct PictureCount {
+  std::optional<ByteSpan> announcement;  // where "共<N>页" stands; nothing when missing
+  std::string countText;                 // the N as written
+  int32_t pictures = 0;                  // 0 to kMaxPicturesPerGallery
+};
+
+// Reads the first "共<N>页" of the gallery page |page|. Any thread.
+PictureCount ReadPictureCount(std::string_view page);
 
 // Most pictures one gallery may announce; a page claiming more is believed
 // only this far, so a broken page cannot queue millions of jobs.

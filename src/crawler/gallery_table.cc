@@ -27,10 +27,23 @@ int32_t GalleryTable::AddOnDisk(int32_t index) {
   return ++entries_[static_cast<size_t>(index)].onDisk;
 }
 
+void GalleryTable::NoteRow(int32_t row, GalleryRow gallery) {
+  std::lock_guard lock(mutex_);
+  rows_[row] = std::move(gallery);
+}
+
+std::optional<GalleryRow> GalleryTable::Row(int32_t row) const {
+  std::lock_guard lock(mutex_);
+  auto it = rows_.find(row);
+  if (it == rows_.end()) return std::nullopt;
+  return it->second;
+}
+
 void GalleryTable::Clear() {
   std::lock_guard lock(mutex_);
   entries_.clear();
   seen_.clear();
+  rows_.clear();
 }
 
 }  // namespace tarvik

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace tarvik {
@@ -20,6 +21,13 @@ struct GalleryEntry {
   int32_t row = 0;     // results-list row number, from 1
   int32_t announced = 0;
   int32_t onDisk = 0;  // of its announced pictures, those known to be on disk
+};
+
+// What a results-list row stands for.
+struct GalleryRow {
+  std::string url;
+  std::string folder;  // GBK, backslash-joined
+  int32_t announced = 0;
 };
 
 class GalleryTable {
@@ -37,14 +45,20 @@ class GalleryTable {
   // (0 for an unknown index).
   int32_t AddOnDisk(int32_t index);
 
-  // Forgets every gallery and sighting: a new crawl starts with no task of
+  // Remembers what results-list row |row| (from 1) shows, for the window.
+  void NoteRow(int32_t row, GalleryRow gallery);
+  // What row |row| (from 1) shows; nothing for a row not noted.
+  std::optional<GalleryRow> Row(int32_t row) const;
+
+  // Forgets every gallery, row and sighting: a new crawl starts with no task of
   // the last one left.
   void Clear();
 
  private:
   mutable std::mutex mutex_;
-  std::deque<GalleryEntry> entries_;      // guarded by mutex_
-  std::unordered_set<std::string> seen_;  // guarded by mutex_
+  std::deque<GalleryEntry> entries_;              // guarded by mutex_
+  std::unordered_set<std::string> seen_;          // guarded by mutex_
+  std::unordered_map<int32_t, GalleryRow> rows_;  // guarded by mutex_
 };
 
 }  // namespace tarvik

@@ -1,6 +1,7 @@
 #include "crawler/home_page_stage.h"
 
 #include <string>
+#include <vector>
 
 #include "crawler/crawl_globals.h"
 #include "crawler/link_resolver.h"
@@ -21,6 +22,22 @@ void QueueCategory(const std::string& url) {
 }
 
 }  // namespace
+
+std::optional<ByteSpan> FindMenu(const CrawlSettings& settings, std::string_view page) {
+  return FindBetween(page, settings.CategoryFrontMarker(), settings.CategoryBackMarker());
+}
+
+std::vector<MenuCategory> MenuCategories(const RegexObject& regex, std::string_view siteUrl) {
+  std::vector<MenuCategory> categories;
+  for (int32_t i = 1; i <= regex.MatchCount(); ++i) {
+    std::string url = ResolveLink(siteUrl, regex.SubMatchText(i, 1));
+    if (url.empty()) continue;  // no link, or one holding control bytes
+    std::string name = regex.SubMatchText(i, 2);
+    std::string folder = SafeFolderName(name);
+    categories.push_back({i, std::move(url), std::move(name), std::move(folder)});
+  }
+  return categories;
+}
 
 void RunHomePageStage(HttpRequest& request, RegexObject& regex, std::string_view siteUrl) {
   CrawlGlobals& g = Globals();
@@ -43,15 +60,14 @@ void RunHomePageStage(HttpRequest& request, RegexObject& regex, std::string_view
     }
     return;
   }
-  std::string area =
-      TextBetween(home.text, settings.CategoryFrontMarker(), settings.CategoryBackMarker());
-  int32_t count = SearchPage(regex, settings.CategoryRegex(), area, kCategoryRegexCaption, siteUrl);
-  for (int32_t i = 1; i <= count; ++i) {
-    std::string url = ResolveLink(siteUrl, regex.SubMatchText(i, 1));
-    if (url.empty()) continue;  // no link, or one holding control bytes
-    std::string folder = root + "\\" + SafeFolderName(regex.SubMatchText(i, 2));
+  std::optional<ByteSpan> menu = FindMenu(settings, home.text);
+  std::string_view area = std::string_view(home.text).substr(menu ? menu->begin : 0,
+                                                             menu ? menu->end - menu->begin : 0);
+  SearchPage(regex, settings.CategoryRegex(), area, kCategoryRegexCaption, siteUrl);
+  for (const MenuCategory& category : MenuCategories(regex, siteUrl)) {
+    std::string folder = root + "\\" + category.folder;
     if (!PathExists(folder)) EnsureFolder(folder);
-    QueueCategory(url);
+    QueueCategory(category.url);
   }
 }
 

@@ -27,6 +27,24 @@ ListPagePlan PlanListPages(std::string_view countText) {
   return plan;
 }
 
+ListPageCount ReadListPageCount(std::string_view page, std::string_view front,
+                                std::string_view back) {
+  ListPageCount count;
+  count.link = FindBetween(page, front, back);
+  if (count.link) {
+    std::string_view link = page.substr(count.link->begin, count.link->end - count.link->begin);
+    count.countText = TextBetween(link, "list_", ".html");
+    // Markers that enclose the bare number work as well.
+    if (count.countText.empty()) count.countText = std::string(link);
+  }
+  count.plan = PlanListPages(count.countText);
+  count.fromPager = count.plan.total >= 1;
+  // A category small enough for one page has no pager: the page it was read
+  // from is its only list page.
+  if (!count.fromPager) count.plan = {"", 1};
+  return count;
+}
+
 std::string ListPageUrl(const ListPageJob& job) {
   if (job.page <= 1) return job.categoryUrl;
   return job.categoryUrl + "list_" + job.prefix + "_" + ToDecimal(job.page) + ".html";
@@ -79,18 +97,9 @@ void EnumerateListPagesTask(int32_t /*unused*/, int32_t /*unused2*/) {
     return;
   }
   const std::string& page = result.text;
-  std::string segment =
-      TextBetween(page, g.settings.PageCountFrontMarker(), g.settings.PageCountBackMarker());
-  std::string countText = TextBetween(segment, "list_", ".html");
-  if (countText.empty()) {
-    // Markers that enclose the bare number work as well.
-    countText =
-        TextBetween(page, g.settings.PageCountFrontMarker(), g.settings.PageCountBackMarker());
-  }
-  ListPagePlan plan = PlanListPages(countText);
-  // A category small enough for one page has no pager: the page it was read
-  // from is its only list page.
-  if (plan.total < 1) plan = {"", 1};
+  ListPagePlan plan =
+      ReadListPageCount(page, g.settings.PageCountFrontMarker(), g.settings.PageCountBackMarker())
+          .plan;
 
   // Update mode walks the pages one after another from the newest.
   bool walk = g.settings.UpdateOnly();

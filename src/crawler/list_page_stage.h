@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/text.h"
+
 namespace tarvik {
 
 // Pops one category URL, reads the category's page count from its last-page
@@ -45,5 +47,24 @@ struct ListPagePlan {
 ListPagePlan PlanListPages(std::string_view countText);
 
 inline constexpr int32_t kMaxListPages = 100000;
+
+// What a category's first list page says about its list pages.
+struct ListPageCount {
+  // Where the text between the page-count markers (the last-page link,
+  // "list_6_189.html") lies in the page; nothing when a marker is missing.
+  std::optional<ByteSpan> link;
+  // The count cut from it: what stands between "list_" and ".html", or the
+  // whole text between the markers when that holds no such name.
+  std::string countText;
+  // Always at least one page: a page without a count is the category's only
+  // list page, as a category small enough for one page has no pager.
+  ListPagePlan plan;
+  bool fromPager = false;  // the count came from the page, not the fallback
+};
+
+// Reads the count of |page| between the page-count markers |front| and
+// |back|, as the category stage does. Any thread.
+ListPageCount ReadListPageCount(std::string_view page, std::string_view front,
+                                std::string_view back);
 
 }  // namespace tarvik

@@ -7,6 +7,28 @@
 
 namespace tarvik {
 
+PageResult FetchPageOnce(HttpRequest& request, std::string_view url, const CrawlNetwork& network,
+                         const TransferLimits& limits,
+                         std::shared_ptr<const std::atomic<bool>> cancel) {
+  PageResult result;
+  request.Open(kPageMethod, url);
+  request.SetTimeouts(kResolveTimeoutMs, kConnectTimeoutMs, kStallTimeoutMs, kStallTimeoutMs);
+  if (!network.userAgent.empty()) request.SetUserAgent(network.userAgent);
+  std::shared_ptr<HttpComponent> component = request.Component();
+  component->SetLimits(limits);
+  component->SetCancelFlag(std::move(cancel));
+  ApplyNetwork(*component, network);
+  request.Send();
+  result.attempts = 1;
+  result.outcome = component->Outcome();
+  if (result.outcome.Completed() && result.outcome.status == 200) {
+    result.ok = true;
+    result.text =
+        DecodePageText(request.GetResponseBody(), request.GetResponseHeader("Content-Type"));
+  }
+  return result;
+}
+
 PageResult FetchPage(HttpRequest& request, std::string_view url) {
   CrawlGlobals& g = Globals();
   PageResult result;
@@ -16,23 +38,10 @@ PageResult FetchPage(HttpRequest& request, std::string_view url) {
     // The host's turn: its rate, its back-off; nothing is sent after Stop.
     std::optional<HostGate::Turn> turn = g.gate.Wait(host, *g.stopFlag);
     if (!turn) break;
-    request.Open(kPageMethod, url);
-    request.SetTimeouts(kResolveTimeoutMs, kConnectTimeoutMs, kStallTimeoutMs, kStallTimeoutMs);
-    if (!g.network.userAgent.empty()) request.SetUserAgent(g.network.userAgent);
-    std::shared_ptr<HttpComponent> component = request.Component();
-    component->SetLimits(g.limits.page);
-    component->SetCancelFlag(g.stopFlag);
-    ApplyNetwork(*component);
-    request.Send();
+    result = FetchPageOnce(request, url, g.network, g.limits.page, g.stopFlag);
     turn.reset();
     result.attempts = attempt;
-    result.outcome = component->Outcome();
-    if (result.outcome.Completed() && result.outcome.status == 200) {
-      result.ok = true;
-      result.text =
-          DecodePageText(request.GetResponseBody(), request.GetResponseHeader("Content-Type"));
-      return result;
-    }
+    if (result.ok) return result;
     if (!result.outcome.WorthRetrying() || attempt == attempts) break;
     if (!PauseAfterFailure(attempt, host, result.outcome,
                            request.GetResponseHeader("Retry-After"))) {

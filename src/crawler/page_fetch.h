@@ -1,9 +1,12 @@
 // Fetching one page of the gallery site as text.
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "crawler/network_settings.h"
 #include "http/http_request.h"
 #include "platform/http/transfer_outcome.h"
 
@@ -22,6 +25,15 @@ struct PageResult {
 // page declares, else as UTF-8 when it is valid UTF-8, else as GBK. A status other than 200 is a
 // failure: an error page's markers and links would mislead the stages.
 PageResult FetchPage(HttpRequest& request, std::string_view url);
+
+// One GET of |url| with |request| (a new exchange on the caller's object)
+// under |network|, |limits| and the crawl's time-outs, ended at once when
+// *|cancel| (may be null) is raised; decoded and judged as FetchPage does.
+// No gate, no second attempt; touches nothing of the crawl, so any thread
+// may call it whether or not a crawl runs.
+PageResult FetchPageOnce(HttpRequest& request, std::string_view url, const CrawlNetwork& network,
+                         const TransferLimits& limits,
+                         std::shared_ptr<const std::atomic<bool>> cancel);
 
 // Counts a page given up and reports it with its reason, unless Stop caused
 // the failure (nothing is reported for what the user stopped).

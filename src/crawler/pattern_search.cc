@@ -4,12 +4,17 @@
 
 namespace tarvik {
 
+int32_t RunPattern(RegexObject& regex, std::string_view pattern, std::string_view text,
+                   const std::atomic<bool>* interrupt) {
+  regex.Create(pattern);
+  regex.SetInterruptFlag(interrupt);
+  return regex.Execute(text);
+}
+
 int32_t SearchPage(RegexObject& regex, const std::string& pattern, std::string_view text,
                    std::string_view boxCaption, std::string_view url) {
   CrawlGlobals& g = Globals();
-  regex.Create(pattern);
-  regex.SetInterruptFlag(g.stopFlag.get());
-  int32_t count = regex.Execute(text);
+  int32_t count = RunPattern(regex, pattern, text, g.stopFlag.get());
   if (regex.LastSearchCutShort() && !g.stopFlag->load()) {
     g.report.Add(ReportKind::kCutShort, std::string(url),
                  "the pattern of " + std::string(boxCaption) +

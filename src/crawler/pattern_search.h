@@ -1,6 +1,7 @@
 // Running one of the user's patterns over a page, as every stage does.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,8 +10,14 @@
 
 namespace tarvik {
 
-// Compiles |pattern| into |regex| and runs it over |text|; returns the number
-// of matches (SubMatchText reads them). Stop interrupts a long search. A
+// Compiles |pattern| into |regex| with the flags every stage uses and runs
+// it over |text|; returns the number of matches (SubMatchText reads them).
+// A raised *|interrupt| (may be null) ends the search as cut short. Any
+// thread; touches nothing of the crawl.
+int32_t RunPattern(RegexObject& regex, std::string_view pattern, std::string_view text,
+                   const std::atomic<bool>* interrupt);
+
+// RunPattern for a crawl: Stop interrupts a long search. A
 // search the engine's limits cut short keeps the matches found before the
 // cut and is reported, naming the box |boxCaption| (GBK) and |url|.
 int32_t SearchPage(RegexObject& regex, const std::string& pattern, std::string_view text,

@@ -48,8 +48,7 @@ bool PauseAfterFailure(int failed, const std::string& host, const TransferOutcom
   return !StopRequested();
 }
 
-void ApplyNetwork(HttpComponent& component) {
-  const CrawlNetwork& network = Globals().network;
+void ApplyNetwork(HttpComponent& component, const CrawlNetwork& network) {
   if (network.proxy.empty()) {
     component.SetProxy(HttpComponent::kProxyEnvironment);
   } else {

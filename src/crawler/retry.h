@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "crawler/network_settings.h"
 #include "platform/http/http_component.h"
 
 namespace tarvik {
@@ -33,9 +34,8 @@ bool PauseAfterFailure(int failed, const std::string& host, const TransferOutcom
 // True once Stop (or closing) has been asked for.
 bool StopRequested();
 
-// Puts the crawl's network settings on |component| for its next Send: proxy
-// (or the environment's), certificate checks, the extra cookie. Call after
-// Open.
-void ApplyNetwork(HttpComponent& component);
+// Puts |network| on |component| for its next Send: proxy (or the
+// environment's), certificate checks, the extra cookie. Call after Open.
+void ApplyNetwork(HttpComponent& component, const CrawlNetwork& network);
 
 }  // namespace tarvik

@@ -41,31 +41,47 @@ void CheckPictureRoot(const std::string& root, std::vector<ReportEntry>* problem
   }
 }
 
+// The site address and the patterns the crawl will use.
+void CheckSiteAndPatterns(const CrawlSettings& settings, std::vector<ReportEntry>* problems) {
+  std::string site = ToLowerAscii(settings.SiteUrl());
+  if (site.empty()) {
+    problems->push_back({ReportKind::kSetting, kSiteCaption, "no site address"});
+  } else if (!site.starts_with("http://") && !site.starts_with("https://")) {
+    problems->push_back({ReportKind::kSetting, kSiteCaption,
+                         "not an http:// or https:// address: " + settings.SiteUrl()});
+  }
+  if (settings.CategoryMode()) {
+    CheckPattern(settings.CategoryRegex(), kCategoryRegexCaption, problems);
+  }
+  CheckPattern(settings.GalleryRegex(), kGalleryRegexCaption, problems);
+}
+
+void CheckNetwork(const CrawlSettings& settings, std::vector<ReportEntry>* problems) {
+  CrawlNetwork network;
+  for (ReportEntry& problem : ReadNetworkSettings(settings, &network)) {
+    problems->push_back(std::move(problem));
+  }
+}
+
 }  // namespace
 
 std::vector<ReportEntry> CheckCrawlSettings(const CrawlSettings& settings) {
   std::vector<ReportEntry> problems;
-  std::string site = ToLowerAscii(settings.SiteUrl());
-  if (site.empty()) {
-    problems.push_back({ReportKind::kSetting, kSiteCaption, "no site address"});
-  } else if (!site.starts_with("http://") && !site.starts_with("https://")) {
-    problems.push_back({ReportKind::kSetting, kSiteCaption,
-                        "not an http:// or https:// address: " + settings.SiteUrl()});
-  }
-  if (settings.CategoryMode()) {
-    CheckPattern(settings.CategoryRegex(), kCategoryRegexCaption, &problems);
-  }
-  CheckPattern(settings.GalleryRegex(), kGalleryRegexCaption, &problems);
+  CheckSiteAndPatterns(settings, &problems);
   if (!settings.UseDefaultPictureFolder() && TrimText(settings.PictureFolder()).empty()) {
     problems.push_back({ReportKind::kSetting, kFolderCaption,
                         "no picture folder (tick the default folder or choose one)"});
   } else {
     CheckPictureRoot(settings.PictureRoot(), &problems);
   }
-  CrawlNetwork network;
-  for (ReportEntry& problem : ReadNetworkSettings(settings, &network)) {
-    problems.push_back(std::move(problem));
-  }
+  CheckNetwork(settings, &problems);
+  return problems;
+}
+
+std::vector<ReportEntry> CheckSiteSettings(const CrawlSettings& settings) {
+  std::vector<ReportEntry> problems;
+  CheckSiteAndPatterns(settings, &problems);
+  CheckNetwork(settings, &problems);
   return problems;
 }
 

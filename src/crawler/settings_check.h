@@ -19,4 +19,9 @@ namespace tarvik {
 // Any thread; reads the controls once.
 std::vector<ReportEntry> CheckCrawlSettings(const CrawlSettings& settings);
 
+// The checks of CheckCrawlSettings that concern reading the site (the site
+// address, the patterns, the network settings), without the picture folder:
+// nothing is made or written. For reading pages without saving anything.
+std::vector<ReportEntry> CheckSiteSettings(const CrawlSettings& settings);
+
 }  // namespace tarvik

@@ -145,7 +145,7 @@ void DemoCatalog::AddPages(const DemoOptions& options) {
   for (const DemoCategory& category : categories_) {
     menu.push_back({category.url, GbkToUtf8(category.name)});
   }
-  std::string home = Utf8ToGbk(HomePageHtml(menu));
+  std::string home = Utf8ToGbk(HomePageHtml(menu, options.brokenMenuMarker));
   pages_["/"] = {home, false};
   pages_["/index.html"] = {home, false};
 

@@ -58,6 +58,10 @@ struct DemoOptions {
   // Lists the first gallery of each category's first list page again on the
   // category's last list page, as "hot" and "new" lists overlap.
   bool relistGalleries = false;
+  // The home page names its own menu entry "主页" instead of "首页", as
+  // after a redesign: the default front marker of the category menu is
+  // nowhere on the page.
+  bool brokenMenuMarker = false;
   // Galleries added to the top of each category's first list page, numbered
   // after all the others: the site as it looks after new galleries appeared.
   int newGalleries = 0;

@@ -27,9 +27,11 @@ std::string Breadcrumb(const DemoMenuItem& category) {
 
 }  // namespace
 
-std::string HomePageHtml(const std::vector<DemoMenuItem>& menu) {
+std::string HomePageHtml(const std::vector<DemoMenuItem>& menu, bool renamedHomeEntry) {
   std::string html = Head("示例图库 - 生成的风景图集", false);
-  html += "<div class=\"nav\">\n<ul>\n<li><a href='http://www.example.com/'>首页</a></li>\n";
+  html += "<div class=\"nav\">\n<ul>\n<li><a href='http://www.example.com/'>";
+  html += renamedHomeEntry ? "主页" : "首页";
+  html += "</a></li>\n";
   for (const DemoMenuItem& item : menu) {
     html += "<li><a href='" + item.url + "'>" + item.name + "</a></li>\n";
   }

@@ -26,7 +26,9 @@ struct DemoListEntry {
   std::string title;
 };
 
-std::string HomePageHtml(const std::vector<DemoMenuItem>& menu);
+// With |renamedHomeEntry| the menu's first entry says "主页", so the page
+// holds no "首页" at all.
+std::string HomePageHtml(const std::vector<DemoMenuItem>& menu, bool renamedHomeEntry = false);
 
 // List page |page| (from 1) of |totalPages| of the category at |categoryUrl|.
 std::string ListPageHtml(const DemoMenuItem& category, const std::string& listPrefix, int page,

@@ -52,6 +52,11 @@ std::string RegexObject::SubMatchText(int32_t matchIndex, int32_t groupIndex) co
   return matches_->Text(matchIndex - 1, groupIndex);
 }
 
+std::optional<ByteSpan> RegexObject::MatchSpan(int32_t matchIndex, int32_t groupIndex) const {
+  if (!matches_ || matchIndex < 1 || groupIndex < 0) return std::nullopt;
+  return matches_->GbkSpan(matchIndex - 1, groupIndex);
+}
+
 int32_t RegexObject::SubMatchCount() const {
   return matchCount_ == 0 || !matches_ ? 0 : matches_->GroupCount();
 }

@@ -70,6 +70,11 @@ class RegexObject {
   // when either is out of range or the group took no part in the match.
   std::string SubMatchText(int32_t matchIndex, int32_t groupIndex) const;
 
+  // Where match |matchIndex| (from 1), or its group |groupIndex| (from 1;
+  // 0 for the whole match), lies in the subject of the last Execute, in
+  // bytes; nothing when the text would be empty. See RegexMatchList::GbkSpan.
+  std::optional<ByteSpan> MatchSpan(int32_t matchIndex, int32_t groupIndex = 0) const;
+
   // Number of capture groups in the pattern once Execute found a match; 0
   // while there are no matches.
   int32_t SubMatchCount() const;

@@ -47,22 +47,29 @@ bool ContainsText(std::string_view text, std::string_view needle) {
   return FindText(text, needle, 1) != -1;
 }
 
+std::optional<ByteSpan> FindBetween(std::string_view text, std::string_view front,
+                                    std::string_view back, std::optional<int32_t> start,
+                                    bool ignoreCase) {
+  auto find = ignoreCase ? FindTextIgnoreCase : FindText;
+  int32_t p = find(text, front, start.value_or(1));
+  if (p < 1) return std::nullopt;
+  int64_t s = int64_t{p} + static_cast<int64_t>(front.size());
+  if (s > static_cast<int64_t>(text.size())) return std::nullopt;
+  int32_t q = find(text, back, static_cast<int32_t>(s));
+  if (q <= p) return std::nullopt;
+  return ByteSpan{static_cast<size_t>(s) - 1, static_cast<size_t>(q) - 1};
+}
+
 std::string TextBetween(std::string_view text, std::string_view front, std::string_view back,
                         std::optional<int32_t> start, bool includeMarkers, bool wholeIfMissing,
                         bool ignoreCase) {
-  auto find = ignoreCase ? FindTextIgnoreCase : FindText;
-  auto missing = [&] { return wholeIfMissing ? std::string(text) : std::string(); };
-  int32_t p = find(text, front, start.value_or(1));
-  if (p < 1) return missing();
-  int64_t s = int64_t{p} + static_cast<int64_t>(front.size());
-  if (s > static_cast<int64_t>(text.size())) return missing();
-  int32_t q = find(text, back, static_cast<int32_t>(s));
-  if (q <= p) return missing();
+  std::optional<ByteSpan> span = FindBetween(text, front, back, start, ignoreCase);
+  if (!span) return wholeIfMissing ? std::string(text) : std::string();
   if (includeMarkers) {
-    size_t length = static_cast<size_t>(q) + back.size() - static_cast<size_t>(p);
-    return std::string(text.substr(static_cast<size_t>(p) - 1, length));
+    size_t begin = span->begin - front.size();
+    return std::string(text.substr(begin, span->end + back.size() - begin));
   }
-  return std::string(text.substr(static_cast<size_t>(s) - 1, static_cast<size_t>(q - s)));
+  return std::string(text.substr(span->begin, span->end - span->begin));
 }
 
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {

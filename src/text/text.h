@@ -7,6 +7,7 @@
 // throws. Start positions of any value are safe.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +26,22 @@ int32_t FindTextIgnoreCase(std::string_view text, std::string_view needle, int32
 
 // True when |text| contains |needle| (FindText from byte 1 is not -1).
 bool ContainsText(std::string_view text, std::string_view needle);
+
+// A piece of a text: bytes [begin, end), counted from 0 as std::string's
+// substr counts them.
+struct ByteSpan {
+  size_t begin = 0;
+  size_t end = 0;
+  bool operator==(const ByteSpan&) const = default;
+};
+
+// Where TextBetween finds its text: the span between the two markers, which
+// lie right before and right after it; nothing when either is missing. The
+// markers are searched as TextBetween searches them.
+std::optional<ByteSpan> FindBetween(std::string_view text, std::string_view front,
+                                    std::string_view back,
+                                    std::optional<int32_t> start = std::nullopt,
+                                    bool ignoreCase = false);
 
 // The text between the first |front| marker (searched from |start|, default
 // byte 1) and the next |back| marker after it. With |includeMarkers| the

@@ -369,3 +369,38 @@ TEST_F(TarvikCliTest, ReportListsFailuresAndRetryFailedFetchesOnlyThem) {
   EXPECT_EQ(noLedger.Wait(), 2);
   EXPECT_NE(noLedger.Err().find("no ledger"), std::string::npos) << noLedger.Err();
 }
+
+TEST_F(TarvikCliTest, CheckRulesPrintsEachStepAndExitsOneWhenAMarkerIsMissing) {
+  const fs::path out = dir_ / "out";
+  {
+    Process tarvik({"--check-rules", "--demo", "--out", out.string()}, dir_);
+    ASSERT_EQ(tarvik.Wait(), 0) << tarvik.Out() << tarvik.Err();
+    std::string text = tarvik.Out();
+    for (const char* line : {
+             "[found] 首页分类前标识 / 首页分类后标识 on http://www.example.com/\n",
+             "[found] 正则图片分类 on http://www.example.com/\n"
+             "    1. link: http://www.example.com/xinggan/ | name: 性感美女 | folder: 性感美女\n",
+             "last-page link: list_1_3.html | count: 1_3 | list pages: 3\n",
+             "[found] 正则每页目录 on http://www.example.com/xinggan/\n"
+             "    1. link: http://www.example.com/xinggan/1001.html | title: ",
+             "first picture: http://img.example.com/pic/1001/1.jpg\n",
+         }) {
+      EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    }
+    EXPECT_EQ(LastLine(text), "every step found something");
+  }
+  EXPECT_FALSE(fs::exists(out)) << "a rule check makes no folder";
+  // The site changed its menu: the front marker is looked for in vain.
+  // [编辑框] 编辑框_分类前标识=导航 (GBK)
+  const fs::path config = dir_ / "moved-menu.ini";
+  std::ofstream(config) << "[\xB1\xE0\xBC\xAD\xBF\xF2]\r\n"
+                        << "\xB1\xE0\xBC\xAD\xBF\xF2_\xB7\xD6\xC0\xE0\xC7\xB0\xB1\xEA\xCA\xB6"
+                        << "=\xB5\xBC\xBA\xBD\r\n";
+  Process moved({"--check-rules", "--demo", "--config", config.string()}, dir_);
+  EXPECT_EQ(moved.Wait(), 1) << moved.Err();
+  EXPECT_NE(moved.Out().find("[NOT FOUND] 首页分类前标识 / 首页分类后标识 on "
+                             "http://www.example.com/\n    首页分类前标识 not found in the home "
+                             "page\nsome steps found nothing\n"),
+            std::string::npos)
+      << moved.Out();
+}

@@ -136,6 +136,26 @@ TEST(RegexObjectTest, MatchTextIsTheWholeMatch) {
   EXPECT_EQ(regex.MatchText(3), "");
 }
 
+// Spans count GBK bytes of the subject, not the engine's UTF-8 ones: each
+// character before the match is two bytes here and three inside the engine.
+TEST(RegexObjectTest, MatchSpansAreGbkByteOffsets) {
+  RegexObject regex;
+  regex.Create("<b>(.*?)</b>");
+  const std::string subject = Gbk("一二<b>三</b>") + kBackslashTrail + Gbk("<b>x</b>");
+  ASSERT_EQ(regex.Execute(subject), 2);
+  for (int32_t m = 1; m <= 2; ++m) {
+    for (int32_t group : {0, 1}) {
+      std::optional<ByteSpan> span = regex.MatchSpan(m, group);
+      ASSERT_TRUE(span) << m << "," << group;
+      std::string text = group == 0 ? regex.MatchText(m) : regex.SubMatchText(m, group);
+      EXPECT_EQ(subject.substr(span->begin, span->end - span->begin), text) << m << "," << group;
+    }
+  }
+  EXPECT_EQ(regex.MatchSpan(1), (ByteSpan{4, 13}));
+  EXPECT_FALSE(regex.MatchSpan(3));
+  EXPECT_FALSE(regex.MatchSpan(1, 2));
+}
+
 TEST(RegexObjectTest, WithoutCreateEverythingIsEmpty) {
   RegexObject regex;
   EXPECT_EQ(regex.Execute("abc"), 0);

@@ -96,7 +96,14 @@ TEST(TextBetweenTest, MarkersStartAndFlags) {
     EXPECT_EQ(TextBetween(c.text, c.front, c.back, c.start, c.include, c.whole, c.ignoreCase),
               c.expected)
         << c.name;
+    // FindBetween finds the same piece, by its place in the text.
+    std::optional<ByteSpan> span = FindBetween(c.text, c.front, c.back, c.start, c.ignoreCase);
+    std::string piece = span ? c.text.substr(span->begin, span->end - span->begin) : "";
+    if (!c.include && !c.whole) EXPECT_EQ(piece, c.expected) << c.name;
   }
+  EXPECT_EQ(FindBetween("ab<a>x</a>", "<a>", "</a>"), (ByteSpan{5, 6}));
+  EXPECT_EQ(FindBetween("<a></a>", "<a>", "</a>"), (ByteSpan{3, 3}));
+  EXPECT_FALSE(FindBetween("<a>x", "<a>", "</a>"));
 }
 
 TEST(ConvertTest, ToIntFollowsAtoiAndSaturates) {

@@ -6,8 +6,11 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "text/text.h"
 
 namespace tarvik {
 
@@ -32,7 +35,18 @@ class RegexMatchList {
   // no part in the match.
   std::string Text(int match, int group) const;
 
+  // Where group |group| of match |match| (as for Text) lies in the GBK subject
+  // the search was given; nothing when Text would be empty. Exact for every
+  // subject that converts to UTF-8 and back unchanged (any well-formed GBK
+  // text); a byte sequence read as "?" shifts the spans after it. Linear in
+  // the subject's length before the match.
+  std::optional<ByteSpan> GbkSpan(int match, int group) const;
+
  private:
+  // The offsets of group |group| of match |match| in the UTF-8 subject, as
+  // for Text.
+  std::optional<ByteSpan> Utf8Span(int match, int group) const;
+
   std::string subject_;
   int groupCount_;
   int count_;

@@ -1,0 +1,36 @@
+#include "app/check_rules_run.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "app/app_setup.h"
+#include "crawler/rule_check.h"
+#include "crawler/rule_check_render.h"
+#include "mainwindow/crawl_settings.h"
+#include "mainwindow/main_window.h"
+#include "platform/encoding/encoding.h"
+#include "platform/fs/file_system.h"
+#include "platform/window/headless_toolkit.h"
+
+namespace tarvik {
+
+int RunCheckRules(const AppOptions& options) {
+  std::unique_ptr<DemoSite> demoSite;
+  if (!PrepareNetwork(options, &demoSite)) return kExitBadArguments;
+  WindowModel window;
+  HeadlessToolkit toolkit;
+  MainWindow mainWindow(window, toolkit, RunDirectory());
+  if (!ApplySettings(options, mainWindow)) return kExitBadArguments;
+
+  RuleCheckResult result = RunRuleCheck(CrawlSettings(window, RunDirectory()));
+  std::fputs(GbkToUtf8(RuleCheckText(result)).c_str(), stdout);
+  std::fflush(stdout);
+  for (const ReportEntry& problem : result.settingProblems) {
+    std::fprintf(stderr, "tarvik: %s: %s\n", GbkToUtf8(problem.subject).c_str(),
+                 GbkToUtf8(problem.reason).c_str());
+  }
+  if (!result.settingProblems.empty()) return kExitBadArguments;
+  return result.AllFound() ? kExitOk : kExitSomeFailed;
+}
+
+}  // namespace tarvik

@@ -1,0 +1,158 @@
+#include "crawler/rule_check_render.h"
+
+#include <string_view>
+
+#include "text/gbk_char.h"
+#include "text/text.h"
+
+namespace tarvik {
+namespace {
+
+constexpr size_t kMaxValueBytes = 240;
+constexpr char kIndent[] = "    ";
+constexpr char kAllFound[] = "every step found something";
+constexpr char kSomeMissing[] = "some steps found nothing";
+constexpr char kCannotUse[] = "the settings cannot be used";
+
+bool IsBlank(unsigned char c) { return c < 0x20 || c == 0x7F || c == ' '; }
+
+// |value| on one line: every run of spaces and control bytes one space, cut
+// at a character boundary after |maxBytes| with "...".
+std::string OneLine(std::string_view value, size_t maxBytes = kMaxValueBytes) {
+  std::string line;
+  bool blank = false;
+  for (size_t i = 0; i < value.size();) {
+    size_t n = GbkCharLength(value, i);
+    if (n == 1 && IsBlank(static_cast<unsigned char>(value[i]))) {
+      blank = !line.empty();
+      ++i;
+      continue;
+    }
+    if (line.size() + n + (blank ? 1 : 0) > maxBytes) return line + "...";
+    if (blank) line += ' ';
+    blank = false;
+    line += value.substr(i, n);
+    i += n;
+  }
+  return line;
+}
+
+std::string ItemLine(const RuleCheckItem& item) {
+  std::string line;
+  for (const RuleCheckField& field : item) {
+    if (!line.empty()) line += " | ";
+    line += field.label + ": " + OneLine(field.value);
+  }
+  return line;
+}
+
+std::string Heading(const RuleCheckResult& result) {
+  return "rule check of " + result.siteUrl +
+         (result.categoryMode ? " (category mode on)"
+                              : " (category mode off: the site address is the one category)");
+}
+
+std::string MoreLine(const RuleCheckStep& step) {
+  return "... and " + ToDecimal(step.itemCount - static_cast<int32_t>(step.items.size())) + " more";
+}
+
+std::string Escaped(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    size_t n = GbkCharLength(text, i);
+    char c = text[i];
+    if (n == 2) {
+      out += text.substr(i, 2);
+    } else if (c == '&') {
+      out += "&amp;";
+    } else if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else if (c == '"') {
+      out += "&quot;";
+    } else if (c == '\'') {
+      out += "&#39;";
+    } else if (c != '\n' && c != '\t' && IsBlank(static_cast<unsigned char>(c))) {
+      out += ' ';  // control bytes, CR included
+    } else {
+      out += c;
+    }
+    i += n;
+  }
+  return out;
+}
+
+std::string ExcerptHtml(const RuleCheckStep& step) {
+  std::string html = "<pre>";
+  size_t at = 0;
+  for (const ByteSpan& span : step.highlights) {
+    html += Escaped(std::string_view(step.excerpt).substr(at, span.begin - at));
+    html += "<b style=\"background:#ffe08a\">";
+    html += Escaped(std::string_view(step.excerpt).substr(span.begin, span.end - span.begin));
+    html += "</b>";
+    at = span.end;
+  }
+  html += Escaped(std::string_view(step.excerpt).substr(at));
+  return html + "</pre>\n";
+}
+
+}  // namespace
+
+std::string RuleCheckText(const RuleCheckResult& result) {
+  std::string text = Heading(result) + "\n";
+  if (!result.settingProblems.empty()) {
+    for (const ReportEntry& problem : result.settingProblems) {
+      text += kIndent + problem.subject + ": " + problem.reason + "\n";
+    }
+    return text + kCannotUse + "\n";
+  }
+  for (const RuleCheckStep& step : result.steps) {
+    text += (step.found ? "[found] " : "[NOT FOUND] ") + step.caption + " on " + step.pageUrl;
+    text += "\n";
+    bool numbered = step.itemCount > 1;
+    for (size_t i = 0; i < step.items.size(); ++i) {
+      text += kIndent;
+      if (numbered) text += ToDecimal(static_cast<int64_t>(i) + 1) + ". ";
+      text += ItemLine(step.items[i]) + "\n";
+    }
+    if (step.itemCount > static_cast<int32_t>(step.items.size())) {
+      text += kIndent + MoreLine(step) + "\n";
+    }
+    if (!step.message.empty()) text += kIndent + step.message + "\n";
+  }
+  return text + (result.AllFound() ? kAllFound : kSomeMissing) + "\n";
+}
+
+std::string RuleCheckHtml(const RuleCheckResult& result) {
+  std::string html = "<html><body>\n<p>" + Escaped(Heading(result)) + "</p>\n";
+  if (!result.settingProblems.empty()) {
+    html += "<ul>\n";
+    for (const ReportEntry& problem : result.settingProblems) {
+      html += "<li>" + Escaped(problem.subject + ": " + problem.reason) + "</li>\n";
+    }
+    return html + "</ul>\n<p><b>" + kCannotUse + "</b></p>\n</body></html>\n";
+  }
+  for (const RuleCheckStep& step : result.steps) {
+    html += step.found ? "<h3 style=\"color:#1a7f37\">found: "
+                       : "<h3 style=\"color:#c62828\">not found: ";
+    html += Escaped(step.caption) + "</h3>\n<p>" + Escaped(step.pageUrl) + "</p>\n";
+    if (!step.message.empty()) html += "<p>" + Escaped(step.message) + "</p>\n";
+    if (!step.items.empty()) {
+      html += "<ol>\n";
+      for (const RuleCheckItem& item : step.items) {
+        html += "<li>" + Escaped(ItemLine(item)) + "</li>\n";
+      }
+      if (step.itemCount > static_cast<int32_t>(step.items.size())) {
+        html += "<li>" + MoreLine(step) + "</li>\n";
+      }
+      html += "</ol>\n";
+    }
+    if (!step.excerpt.empty()) html += ExcerptHtml(step);
+  }
+  html += "<p><b>";
+  html += result.AllFound() ? kAllFound : kSomeMissing;
+  return html + "</b></p>\n</body></html>\n";
+}
+
+}  // namespace tarvik
