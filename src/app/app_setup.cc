@@ -40,7 +40,7 @@ bool PrepareCrawl(const AppOptions& options, MainWindow& mainWindow) {
   if (options.maxPictureMb) {
     Globals().limits.picture.maxBodyBytes = int64_t{*options.maxPictureMb} << 20;
   }
-  mainWindow.SetCrawlHandlers({OnStartClicked, OnPauseClicked, OnContinueClicked, OnStopClicked});
+  mainWindow.SetCrawlHandlers(WindowCrawlHandlers());
   return true;
 }
 

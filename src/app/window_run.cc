@@ -1,13 +1,19 @@
 #include "app/window_run.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "app/app_setup.h"
 #include "crawler/crawl_control.h"
 #include "crawler/crawl_globals.h"
 #include "mainwindow/main_window.h"
+#include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/qt/qt_window.h"
@@ -15,8 +21,25 @@
 
 namespace tarvik {
 
+namespace {
+
+// Qt's own texts (dialog buttons and the like) in the user's language, when
+// the system has them.
+void LoadQtTranslations(QApplication& app) {
+  auto* translator = new QTranslator(&app);
+  if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(translator);
+  }
+}
+
+}  // namespace
+
 int RunWindow(int argc, char** argv, const AppOptions& options) {
   QApplication app(argc, argv);
+  // Names the configuration folder the session is kept in.
+  QApplication::setApplicationName(QStringLiteral("tarvik"));
+  LoadQtTranslations(app);
   std::unique_ptr<DemoSite> demoSite;
   if (!PrepareNetwork(options, &demoSite)) return kExitBadArguments;
 
@@ -24,7 +47,13 @@ int RunWindow(int argc, char** argv, const AppOptions& options) {
   QtToolkit toolkit;
   QtToolkit::InstallPump();
   MainWindow mainWindow(model, toolkit, RunDirectory());
+  // The last session first; what the command line says goes over it.
+  mainWindow.RestoreSession();
   if (!PrepareCrawl(options, mainWindow)) return kExitBadArguments;
+  // A window started from a terminal says there how each crawl ended.
+  Globals().onEnd = [](const std::string& message) {
+    std::fprintf(stderr, "tarvik: %s\n", GbkToUtf8(message).c_str());
+  };
 
   int status;
   {
@@ -33,7 +62,9 @@ int RunWindow(int argc, char** argv, const AppOptions& options) {
     window.show();
     status = app.exec();
   }
+  // Closing stops the crawl: it lets go within moments, then the program ends.
   DestroyGlobalObjects();
+  mainWindow.SaveSession();
   return status;
 }
 

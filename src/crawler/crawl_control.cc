@@ -1,17 +1,25 @@
 #include "crawler/crawl_control.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "crawler/crawl_globals.h"
+#include "crawler/download_stage.h"
 #include "crawler/home_page_stage.h"
 #include "crawler/retry_failed_stage.h"
+#include "crawler/rule_check.h"
+#include "crawler/rule_check_render.h"
 #include "crawler/settings_check.h"
 #include "http/http_request.h"
 #include "mainwindow/control_ids.h"
+#include "platform/encoding/encoding.h"
+#include "platform/fs/file_system.h"
 #include "platform/sync/monotonic_clock.h"
 #include "regex/regex_object.h"
 #include "text/text.h"
@@ -31,20 +39,116 @@ constexpr char kCannotStart[] = "The crawl cannot start:";
 constexpr char kWaitingLabel[] = " \xB5\xC8\xB4\xFD ";  // 等待
 
 constexpr int32_t kPoolIdleTimeoutMs = 5000;
+constexpr int32_t kPreviewCandidates = 64;
+constexpr int32_t kNoticeMs = 4000;
 constexpr int32_t kCategoryPoolMaxThreads = 2;
 constexpr int32_t kTickMs = 1000;
 
-void SetEnabledLocked(const char* button, bool enabled) {
-  CrawlGlobals& g = Globals();
-  std::lock_guard<CriticalSection> lock(g.sharedLock);
-  g.window.SetEnabled(button, enabled);
+std::string StateText(CrawlState state) {
+  switch (state) {
+    case CrawlState::kRunning:
+      return Utf8ToGbk("运行中");
+    case CrawlState::kPaused:
+      return Utf8ToGbk("已暂停");
+    case CrawlState::kStopping:
+      return Utf8ToGbk("正在停止");
+    case CrawlState::kStopped:
+      return Utf8ToGbk("已停止");
+    case CrawlState::kDone:
+      return Utf8ToGbk("完成");
+    case CrawlState::kIdle:
+      break;
+  }
+  return {};
 }
 
-// Shows |entry| in the first pane of the status bar.
-void ShowInStatusBar(const ReportEntry& entry) {
+// "12.3 秒", "4 分 05 秒", "1 小时 02 分".
+std::string Duration(int64_t ms) {
+  int64_t seconds = ms / 1000;
+  if (seconds < 60) {
+    return ToDecimal(static_cast<int32_t>(seconds)) + "." +
+           ToDecimal(static_cast<int32_t>(ms % 1000 / 100)) + Utf8ToGbk(" 秒");
+  }
+  auto twoDigits = [](int64_t n) {
+    return (n < 10 ? "0" : "") + ToDecimal(static_cast<int32_t>(n));
+  };
+  if (seconds < 3600) {
+    return ToDecimal(static_cast<int32_t>(seconds / 60)) + Utf8ToGbk(" 分 ") +
+           twoDigits(seconds % 60) + Utf8ToGbk(" 秒");
+  }
+  return ToDecimal(static_cast<int32_t>(seconds / 3600)) + Utf8ToGbk(" 小时 ") +
+         twoDigits(seconds / 60 % 60) + Utf8ToGbk(" 分");
+}
+
+int64_t CrawlMilliseconds() { return MonotonicMilliseconds() - Globals().startedMs.load(); }
+
+// The status bar's fourth pane: the state, and while running the pace and
+// the time left at that pace.
+std::string StatePane() {
   CrawlGlobals& g = Globals();
-  std::lock_guard<CriticalSection> lock(g.sharedLock);
-  g.window.SetStatusText(0, DescribeEntry(entry));
+  const CrawlCounters& c = g.counters;
+  CrawlState state = g.state.load();
+  std::string text = StateText(state);
+  if (state != CrawlState::kRunning) return text;
+  int32_t done = c.downloadedCount.load() + c.skippedImageCount.load() + c.failedImageCount.load();
+  double seconds = static_cast<double>(CrawlMilliseconds()) / 1000.0;
+  if (seconds < 1.0 || done == 0) return text;
+  double rate = done / seconds;
+  text += "  " + ToDecimal(static_cast<int32_t>(rate)) + "." +
+          ToDecimal(static_cast<int32_t>(rate * 10) % 10) + Utf8ToGbk(" 张/秒");
+  int32_t left = c.totalImageCount.load() - done;
+  if (left > 0) {
+    text += Utf8ToGbk("，剩余 ") + Duration(static_cast<int64_t>(left / rate * 1000.0));
+  }
+  return text;
+}
+
+// Sets the buttons for |state|: idle, only Start; running, Pause and Stop;
+// paused, Continue and Stop; stopping, none.
+void ShowState(CrawlState state) {
+  CrawlGlobals& g = Globals();
+  g.state.store(state);
+  const bool idle =
+      state == CrawlState::kIdle || state == CrawlState::kStopped || state == CrawlState::kDone;
+  {
+    std::lock_guard<CriticalSection> lock(g.sharedLock);
+    g.window.SetEnabled(kButtonStart, idle);
+    g.window.SetEnabled(kButtonPause, state == CrawlState::kRunning);
+    g.window.SetEnabled(kButtonContinue, state == CrawlState::kPaused);
+    g.window.SetEnabled(kButtonStop, state == CrawlState::kRunning || state == CrawlState::kPaused);
+  }
+  RefreshStatusBar();
+}
+
+// How the crawl ended, over the whole status bar: "完成：保存 S，跳过 K，失败
+// F，用时 …", "已停止：…" after Stop, "结束：…" when the site failed.
+std::string EndMessage(bool stopped) {
+  CrawlGlobals& g = Globals();
+  const CrawlCounters& c = g.counters;
+  size_t first = 0;
+  for (const ReportEntry& entry : g.report.Since(&first)) {
+    if (entry.kind == ReportKind::kSite) return Utf8ToGbk("结束：") + DescribeEntry(entry);
+  }
+  std::string text = Utf8ToGbk(stopped ? "已停止：" : "完成：");
+  text += Utf8ToGbk("保存 ") + ToDecimal(c.downloadedCount.load());
+  text += Utf8ToGbk("，跳过 ") + ToDecimal(c.skippedImageCount.load());
+  text += Utf8ToGbk("，失败 ") + ToDecimal(c.failedImageCount.load());
+  if (c.failedPageCount.load() > 0) {
+    text += Utf8ToGbk("，页面失败 ") + ToDecimal(c.failedPageCount.load());
+  }
+  if (g.report.Count(ReportKind::kLedger) > 0) text += Utf8ToGbk("，记录写入失败");
+  text += Utf8ToGbk("，用时 ") + Duration(CrawlMilliseconds());
+  return text;
+}
+
+// The crawl has let go: the log, the figures and the end, once more.
+void ShowEnd(CrawlState state) {
+  CrawlGlobals& g = Globals();
+  g.log.Publish(g.report);
+  std::string message = EndMessage(state == CrawlState::kStopped);
+  g.window.SetStatusMessage(message);
+  ShowState(state);
+  if (g.onEnd) g.onEnd(message);
 }
 
 void EmptyQueue(MemoryQueue& queue) {
@@ -94,10 +198,11 @@ bool CreatePools(int32_t collectThreads, int32_t downloadThreads) {
 }
 
 // A crawl that cannot start says why: the first problem in the status bar,
-// all of them in a message box and in the report; Start is enabled again.
+// all of them in a message box, in the report and in the log; Start is
+// enabled again.
 void RefuseToStart(std::vector<ReportEntry> problems) {
   CrawlGlobals& g = Globals();
-  ShowInStatusBar(problems.front());
+  g.window.SetStatusMessage(Utf8ToGbk("未开始：") + DescribeEntry(problems.front()));
   std::string alert = kCannotStart;
   for (const ReportEntry& problem : problems) {
     alert += '\n';
@@ -107,11 +212,16 @@ void RefuseToStart(std::vector<ReportEntry> problems) {
   for (ReportEntry& problem : problems) {
     g.report.Add(problem.kind, std::move(problem.subject), std::move(problem.reason));
   }
-  SetEnabledLocked(kButtonStart, true);
+  g.log.Publish(g.report);
+  ShowState(CrawlState::kIdle);
 }
 
 void RunCrawlBody(HttpRequest& request, RegexObject& regex) {
   CrawlGlobals& g = Globals();
+  // A retry is asked for one crawl only.
+  const bool retryOnly = g.retryFailedOnly.exchange(false);
+  const std::string retryGallery = std::move(g.retryGalleryUrl);
+  g.retryGalleryUrl.clear();
   std::string siteUrl;
   {
     std::lock_guard<CriticalSection> lock(g.sharedLock);
@@ -159,13 +269,12 @@ void RunCrawlBody(HttpRequest& request, RegexObject& regex) {
 
   if (!CreatePools(collectThreads, downloadThreads)) {
     CloseLedger(false);
-    SetEnabledLocked(kButtonStart, true);
+    RefuseToStart({{ReportKind::kSetting, "threads", "the crawl's threads could not be started"}});
     return;
   }
-  SetEnabledLocked(kButtonStop, true);
 
-  if (g.retryFailedOnly.load()) {
-    RunRetryFailedStage();
+  if (retryOnly) {
+    RunRetryFailedStage(retryGallery);
   } else {
     RunHomePageStage(request, regex, siteUrl);
   }
@@ -179,24 +288,18 @@ void RunCrawlBody(HttpRequest& request, RegexObject& regex) {
     g.poolsIdle.Wait(kTickMs);
     if (MonotonicMilliseconds() - lastRefresh >= kTickMs) {
       RefreshStatusBar();
+      g.log.Publish(g.report);
       lastRefresh = MonotonicMilliseconds();
     }
   }
 
-  SetEnabledLocked(kButtonStop, false);
   // Idle pools go at once; waiting for them lets a new Start create them.
   for (ThreadPool* pool : Pools()) pool->Stop(StopMode::DrainAndWait);
   std::string ledgerError = g.ledger.WriteError();
   CloseLedger(false);
   if (!ledgerError.empty()) g.report.Add(ReportKind::kLedger, g.crawlRoot, ledgerError);
-  RefreshStatusBar();
-  size_t first = 0;
-  for (const ReportEntry& entry : g.report.Since(&first)) {
-    if (entry.kind == ReportKind::kSite || entry.kind == ReportKind::kLedger) {
-      ShowInStatusBar(entry);
-    }
-  }
-  SetEnabledLocked(kButtonStart, true);
+  // A Stop pressed meanwhile says the end itself, once everything let go.
+  if (!g.stopFlag->load()) ShowEnd(CrawlState::kDone);
 }
 
 }  // namespace
@@ -219,48 +322,132 @@ void RefreshStatusBar() {
     downloading += " s";
   }
   g.window.SetStatusText(2, downloading);
+  g.window.SetStatusText(3, StatePane());
 }
 
 void OnStartClicked() {
   CrawlGlobals& g = Globals();
+  if (IsCrawlBusy()) return;
   g.stopFlag->store(false);
   g.report.Clear();
+  g.log.Clear();
   g.galleries.Clear();
-  g.counters.nextRowNumber.store(1);
+  // The figures are this crawl's own: a resume that finds everything on
+  // disk reads "0 saved", not the sum over every crawl since start-up.
+  CrawlCounters& c = g.counters;
+  for (std::atomic<int32_t>* counter :
+       {&c.downloadedCount, &c.totalImageCount, &c.failedImageCount, &c.skippedImageCount,
+        &c.galleryCount, &c.failedPageCount}) {
+    counter->store(0);
+  }
+  c.nextRowNumber.store(1);
   // Row k of this crawl must sit at index k - 1, where the download stage
   // looks for it, so rows of an earlier crawl go.
   g.window.ListClear(kListResults);
-  g.window.SetEnabled(kButtonStart, false);
-  if (!g.crawlThread.Start(RunCrawl)) g.window.SetEnabled(kButtonStart, true);
+  g.window.SetStatusMessage("");
+  g.startedMs.store(MonotonicMilliseconds());
+  ShowState(CrawlState::kRunning);
+  if (!g.crawlThread.Start(RunCrawl)) ShowState(CrawlState::kIdle);
 }
 
 void OnPauseClicked() {
   CrawlGlobals& g = Globals();
-  g.window.SetEnabled(kButtonPause, false);
+  if (g.state.load() != CrawlState::kRunning) return;
   g.categoryPool.Pause();
   g.collectPool.Pause();
   g.downloadPool.Pause();
+  ShowState(CrawlState::kPaused);
 }
 
 void OnContinueClicked() {
   CrawlGlobals& g = Globals();
-  g.window.SetEnabled(kButtonContinue, false);
+  if (g.state.load() != CrawlState::kPaused) return;
   g.categoryPool.Resume();
   g.collectPool.Resume();
   g.downloadPool.Resume();
-  g.window.SetEnabled(kButtonPause, true);
-  g.window.SetEnabled(kButtonContinue, true);
+  ShowState(CrawlState::kRunning);
 }
 
 void OnStopClicked() {
   CrawlGlobals& g = Globals();
-  g.window.SetEnabled(kButtonStop, false);
+  CrawlState state = g.state.load();
+  if (state != CrawlState::kRunning && state != CrawlState::kPaused) return;
+  ShowState(CrawlState::kStopping);
   // Transfers end at once; the figures shown next are final, nothing lands
   // on disk after them.
   StopCrawlAndWait();
-  RefreshStatusBar();
-  g.window.SetEnabled(kButtonStart, true);
-  g.window.SetEnabled(kButtonPause, true);
+  ShowEnd(CrawlState::kStopped);
+}
+
+bool IsCrawlBusy() {
+  CrawlState state = Globals().state.load();
+  return state == CrawlState::kRunning || state == CrawlState::kPaused ||
+         state == CrawlState::kStopping;
+}
+
+std::optional<ResultRowInfo> DescribeResultRow(int32_t row) {
+  CrawlGlobals& g = Globals();
+  std::optional<GalleryRow> gallery = g.galleries.Row(row + 1);
+  if (!gallery) return std::nullopt;
+  ResultRowInfo info{gallery->url, gallery->folder, {}};
+  // The first picture on disk, looked for among the first few only: the
+  // pointer resting on a row must not wait for a scan of a big gallery.
+  const int32_t last = std::min(gallery->announced, kPreviewCandidates);
+  for (int32_t m = 1; m <= last; ++m) {
+    std::string path = PicturePath(gallery->folder, m);
+    if (PathExists(path)) {
+      info.firstPicture = std::move(path);
+      break;
+    }
+  }
+  return info;
+}
+
+void OnRetryRowClicked(int32_t row) {
+  CrawlGlobals& g = Globals();
+  if (IsCrawlBusy()) {
+    g.window.PostStatusNotice(Utf8ToGbk("爬取进行中，结束后才能重试"), kNoticeMs);
+    return;
+  }
+  std::optional<GalleryRow> gallery = g.galleries.Row(row + 1);
+  if (!gallery) return;
+  g.retryGalleryUrl = gallery->url;
+  g.retryFailedOnly.store(true);
+  // Through the button, so the session is saved as for any start.
+  if (!g.window.Click(kButtonStart)) {
+    g.retryFailedOnly.store(false);
+    g.retryGalleryUrl.clear();
+  }
+}
+
+namespace {
+
+int32_t RunRuleCheckThread(int32_t /*unused*/) {
+  CrawlGlobals& g = Globals();
+  RuleCheckResult result = RunRuleCheck(g.settings, g.ruleCancel);
+  if (!g.ruleCancel->load()) g.window.PostDocument(Utf8ToGbk("测试规则"), RuleCheckHtml(result));
+  g.window.SetEnabled(kButtonTestRules, true);
+  return 0;
+}
+
+}  // namespace
+
+void OnTestRulesClicked() {
+  CrawlGlobals& g = Globals();
+  g.window.SetEnabled(kButtonTestRules, false);
+  g.window.PostStatusNotice(Utf8ToGbk("正在测试规则……"), kNoticeMs);
+  if (!g.ruleThread.Start(RunRuleCheckThread)) g.window.SetEnabled(kButtonTestRules, true);
+}
+
+CrawlHandlers WindowCrawlHandlers() {
+  return {.onStart = OnStartClicked,
+          .onPause = OnPauseClicked,
+          .onContinue = OnContinueClicked,
+          .onStop = OnStopClicked,
+          .onTestRules = OnTestRulesClicked,
+          .describeRow = DescribeResultRow,
+          .onRetryRow = OnRetryRowClicked,
+          .isBusy = IsCrawlBusy};
 }
 
 int32_t RunCrawl(int32_t /*unused*/) {

@@ -6,32 +6,60 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "mainwindow/main_window.h"
 
 namespace tarvik {
 
-// Start: sets the next row number to 1, empties the results list, disables
-// Start and runs RunCrawl on crawlThread; Start is enabled again when the
-// thread cannot start (an earlier crawl has not returned yet).
+// The buttons follow the crawl: idle, only Start is enabled; running, Pause
+// and Stop; paused, Continue and Stop; stopping, none until the crawl has
+// let go. A handler whose button would be disabled does nothing.
+
+// Start: sets the counters to zero and the next row number to 1, empties the
+// results list and the log, and runs RunCrawl on crawlThread.
 void OnStartClicked();
 
-// Pause: disables Pause and pauses the three pools; running tasks finish,
-// queued ones wait (and keep the crawl from looking finished).
+// Pause: pauses the three pools; running tasks finish, queued ones wait (and
+// keep the crawl from looking finished).
 void OnPauseClicked();
 
-// Continue: resumes the three pools and enables Pause again.
+// Continue: resumes the three pools.
 void OnContinueClicked();
 
-// Stop: drops every queued task, waits (handling window messages) until
-// RunCrawl has returned, then enables Start and Pause. Tasks already running
-// finish their current work in the background.
+// Stop: ends every transfer, drops every queued task and waits (handling
+// window messages) until RunCrawl and every task have let go; then the
+// status bar shows the final figures, which match the files on disk.
 void OnStopClicked();
+
+// True while a crawl runs, is paused or is stopping.
+bool IsCrawlBusy();
+
+// The gallery behind results-list row |row| (from 0) of the current or last
+// crawl, with its first picture on disk; nothing for an unknown row. Window
+// thread.
+std::optional<ResultRowInfo> DescribeResultRow(int32_t row);
+
+// "重试失败的图片" on results-list row |row|: a crawl that fetches only the
+// failed pictures the ledger lists for that gallery. While a crawl runs it
+// only says so. Window thread.
+void OnRetryRowClicked(int32_t row);
+
+// "测试规则": tries the markers and patterns on the site in the background and
+// shows what they found in a dialog. Window thread.
+void OnTestRulesClicked();
+
+// Every handler above, for MainWindow::SetCrawlHandlers.
+CrawlHandlers WindowCrawlHandlers();
 
 // The master routine: creates the pools, runs the home-page stage, then
 // waits until all three pools are idle (the crawl ended) or one of them is no
-// longer running (Stop). Returns 0.
+// longer running (Stop). At a natural end the status bar says how it went.
+// Returns 0.
 int32_t RunCrawl(int32_t unused);
 
-// Writes the three counters into the status bar. Takes sharedLock.
+// Writes the three counters and the crawl's state, pace and time left into
+// the status bar. Takes sharedLock.
 void RefreshStatusBar();
 
 }  // namespace tarvik

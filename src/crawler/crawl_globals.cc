@@ -1,5 +1,6 @@
 #include "crawler/crawl_globals.h"
 
+#include "mainwindow/control_ids.h"
 #include "platform/sync/pump_messages.h"
 
 namespace tarvik {
@@ -14,6 +15,8 @@ void CreateGlobalObjects(WindowModel& window, std::string runDirectory) {
   for (ThreadPool* pool : {&globals->categoryPool, &globals->collectPool, &globals->downloadPool}) {
     pool->SetIdleSignal(&globals->poolsIdle);
   }
+  // Turning to the log page marks its entries as seen.
+  window.SetChangeHandler(kTabPages, [] { Globals().log.PageTurned(); });
 }
 
 void StopCrawlAndWait() {
@@ -62,6 +65,8 @@ void CloseLedger(bool interrupted) {
 void DestroyGlobalObjects() {
   if (!globals) return;
   StopCrawlAndWait();
+  globals->ruleCancel->store(true);
+  globals->ruleThread.WaitPumping();
   globals.reset();
 }
 

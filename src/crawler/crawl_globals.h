@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "concurrency/memory_queue.h"
 #include "concurrency/thread_object.h"
 #include "concurrency/thread_pool.h"
+#include "crawler/crawl_log.h"
 #include "crawler/crawl_report.h"
 #include "crawler/gallery_table.h"
 #include "crawler/host_gate.h"
@@ -28,9 +30,9 @@
 
 namespace tarvik {
 
-// Process-wide counters. Zero at start-up and never reset, except
-// nextRowNumber, which Start sets to 1. Changed with atomic operations and
-// read with plain loads.
+// The counters of the current crawl. Start sets them to zero (nextRowNumber
+// to 1); the two active-task counts are never reset. Changed with atomic
+// operations and read with plain loads.
 struct CrawlCounters {
   std::atomic<int32_t> downloadedCount{0};      // pictures written
   std::atomic<int32_t> totalImageCount{0};      // pictures announced by galleries
@@ -58,9 +60,12 @@ struct CrawlLimits {
   int32_t retryDelayMs = 1000;
 };
 
+// Where the crawl is, as the buttons and the status bar's fourth pane show.
+enum class CrawlState : int32_t { kIdle, kRunning, kPaused, kStopping, kStopped, kDone };
+
 struct CrawlGlobals {
   CrawlGlobals(WindowModel& window, std::string runDirectory)
-      : window(window), settings(window, std::move(runDirectory)) {}
+      : window(window), settings(window, std::move(runDirectory)), log(window) {}
 
   WindowModel& window;
   CrawlSettings settings;  // reads the controls at the moment of use
@@ -72,7 +77,14 @@ struct CrawlGlobals {
   // which signal it until they are gone.
   Event poolsIdle{Event::ResetMode::Auto, false};
   CrawlReport report;
+  CrawlLog log;            // the report, as the window's log page shows it
   GalleryTable galleries;  // what image jobs refer to
+  std::atomic<CrawlState> state{CrawlState::kIdle};
+  // When the crawl started (monotonic), for its pace and its time.
+  std::atomic<int64_t> startedMs{0};
+  // Hears how each crawl ended (the status bar's message, GBK). Set before
+  // the first Start; runs on the thread that saw the end.
+  std::function<void(const std::string&)> onEnd;
   // How the site is reached, read when the crawl starts; the gate every
   // request waits at.
   CrawlNetwork network;
@@ -86,11 +98,17 @@ struct CrawlGlobals {
   // The counters when the crawl began (they are never reset), so the ledger
   // records this run's own figures.
   LedgerRunFigures countersAtStart;
-  // Set before Start: fetch only the pictures the ledger lists as failed.
+  // Set before Start: fetch only the pictures the ledger lists as failed
+  // (only those of gallery |retryGalleryUrl| when it is not empty). The
+  // crawl takes both when it starts.
   std::atomic<bool> retryFailedOnly{false};
+  std::string retryGalleryUrl;
   // Set before Start: keep the ledger in memory only (measurements).
   std::atomic<bool> ledgerInMemory{false};
   ThreadObject crawlThread;
+  // The rule check of "测试规则", and what cancels it when the program ends.
+  ThreadObject ruleThread;
+  std::shared_ptr<std::atomic<bool>> ruleCancel = std::make_shared<std::atomic<bool>>(false);
   CriticalSection sharedLock;
   MemoryQueue categoryQueue;
   MemoryQueue listPageQueue;

@@ -1,5 +1,6 @@
 #include "crawler/crawl_report.h"
 
+#include <ctime>
 #include <utility>
 
 namespace tarvik {
@@ -8,7 +9,8 @@ void CrawlReport::Add(ReportKind kind, std::string subject, std::string reason) 
   std::lock_guard lock(mutex_);
   ++counts_[static_cast<int>(kind)];
   if (entries_.size() < kMaxEntries) {
-    entries_.push_back({kind, std::move(subject), std::move(reason)});
+    entries_.push_back(
+        {kind, std::move(subject), std::move(reason), static_cast<int64_t>(std::time(nullptr))});
   }
 }
 

@@ -25,6 +25,7 @@ struct ReportEntry {
   ReportKind kind = ReportKind::kPageFailed;
   std::string subject;  // a URL, a file or a setting's caption (GBK)
   std::string reason;   // why, for the user (GBK)
+  int64_t at = 0;       // when it was added, in seconds since 1970
 };
 
 class CrawlReport {

@@ -10,7 +10,7 @@
 
 namespace tarvik {
 
-void RunRetryFailedStage() {
+void RunRetryFailedStage(const std::string& onlyGallery) {
   CrawlGlobals& g = Globals();
   std::vector<LedgerFailure> failures = g.ledger.Failures();  // by gallery, then number
   size_t i = 0;
@@ -23,6 +23,7 @@ void RunRetryFailedStage() {
         numbers.push_back(failures[i].number);
       }
     }
+    if (!onlyGallery.empty() && url != onlyGallery) continue;
     std::optional<LedgerGallery> gallery = g.ledger.Find(url);
     // Failures are recorded only for claimed galleries; a ledger edited by
     // hand may still hold others, which have no folder to go to.

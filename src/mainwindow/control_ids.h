@@ -3,9 +3,11 @@
 // also the keys of the settings file.
 #pragma once
 
+#include <cstdint>
+
 namespace tarvik {
 
-// 选择夹1: tab control with the pages "主页" and "配置"
+// 选择夹1: tab control with the pages "主页", "配置" and "日志"
 inline constexpr char kTabPages[] =
     "\xD1\xA1\xD4\xF1\xBC\xD0"
     "1";
@@ -100,5 +102,18 @@ inline constexpr char kEditMaxBackOff[] =
 inline constexpr char kCheckVerifyTls[] =
     "\xD1\xA1\xD4\xF1\xBF\xF2"
     "4";
+
+// 列表框_日志: the log, every error and failure of the crawl, newest first
+inline constexpr char kListLog[] = "\xC1\xD0\xB1\xED\xBF\xF2_\xC8\xD5\xD6\xBE";
+// 按钮_测试规则: try the markers and patterns on the site ("测试规则")
+inline constexpr char kButtonTestRules[] = "\xB0\xB4\xC5\xA5_\xB2\xE2\xCA\xD4\xB9\xE6\xD4\xF2";
+// 标签_图片根目录: the picture root in use, greyed
+inline constexpr char kLabelPictureRoot[] =
+    "\xB1\xEA\xC7\xA9_\xCD\xBC\xC6\xAC\xB8\xF9\xC4\xBF\xC2\xBC";
+
+// The pages of 选择夹1.
+inline constexpr int32_t kHomePage = 0;
+inline constexpr int32_t kConfigPage = 1;
+inline constexpr int32_t kLogPage = 2;
 
 }  // namespace tarvik

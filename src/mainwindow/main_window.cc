@@ -1,18 +1,26 @@
 #include "mainwindow/main_window.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "mainwindow/control_ids.h"
 #include "mainwindow/crawl_settings.h"
 #include "platform/encoding/encoding.h"
+#include "platform/fs/file_system.h"
 #include "text/text.h"
 
 namespace tarvik {
 namespace {
 
-constexpr int32_t kHomePage = 0;
-constexpr int32_t kConfigPage = 1;
+constexpr char kSessionFile[] = "session.ini";
+
+// The results list's context menu, in this order.
+enum RowMenu : int32_t { kOpenFolder = 0, kCopyAddress = 1, kRetryFailed = 2 };
+
+// Config-page controls from this x on keep their distance to the right edge;
+// the wide boxes left of them take the extra width.
+constexpr int32_t kRightColumnX = 290;
 
 // One control of a tab page, captions and texts in UTF-8.
 struct PageControl {
@@ -44,39 +52,124 @@ MainWindow::MainWindow(WindowModel& window, Toolkit& toolkit, std::string runDir
     : window_(window),
       toolkit_(toolkit),
       runDirectory_(std::move(runDirectory)),
-      settings_(window, toolkit, runDirectory_, kEditSiteUrl) {
+      settings_(window, toolkit, runDirectory_, kEditSiteUrl),
+      session_(window, toolkit, runDirectory_, kEditSiteUrl) {
   Build();
   settings_.SetSavedCheckBoxes({kCheckUpdateOnly, kCheckVerifyTls});
+  session_.SetSavedCheckBoxes(
+      {kCheckCategoryMode, kCheckDefaultFolder, kCheckUpdateOnly, kCheckVerifyTls});
   window_.SetClickHandler(kButtonBrowse, [this] { OnBrowseFolderClicked(); });
   window_.SetClickHandler(kButtonSaveSettings, [this] { settings_.OnSaveSettingsClicked(); });
-  window_.SetClickHandler(kButtonLoadSettings, [this] { settings_.OnLoadSettingsClicked(); });
+  window_.SetClickHandler(kButtonLoadSettings, [this] {
+    settings_.OnLoadSettingsClicked();
+    ShowPictureRoot();
+  });
+  // A folder typed in the box is meant to be used, as one chosen with "打开".
+  window_.SetChangeHandler(kEditPictureFolder, [this] {
+    window_.SetTicked(kCheckDefaultFolder, false);
+    ShowPictureRoot();
+  });
+  window_.SetChangeHandler(kCheckDefaultFolder, [this] { ShowPictureRoot(); });
+  window_.SetRowHandler(kListResults,
+                        [this](int32_t action, int32_t row) { OnResultRow(action, row); });
+  window_.SetRowPreview(kListResults, [this](int32_t row) {
+    if (!handlers_.describeRow) return std::string();
+    std::optional<ResultRowInfo> info = handlers_.describeRow(row);
+    return info ? info->firstPicture : std::string();
+  });
+  window_.SetCloseQuestion([this] {
+    return handlers_.isBusy && handlers_.isBusy() ? Utf8ToGbk("正在爬取。停止爬取并退出吗？")
+                                                  : std::string();
+  });
+  ShowPictureRoot();
 }
 
 void MainWindow::SetCrawlHandlers(CrawlHandlers handlers) {
-  window_.SetClickHandler(kButtonStart, std::move(handlers.onStart));
-  window_.SetClickHandler(kButtonPause, std::move(handlers.onPause));
-  window_.SetClickHandler(kButtonContinue, std::move(handlers.onContinue));
-  window_.SetClickHandler(kButtonStop, std::move(handlers.onStop));
+  handlers_ = std::move(handlers);
+  window_.SetClickHandler(kButtonStart, [this] {
+    SaveSession();
+    if (handlers_.onStart) handlers_.onStart();
+  });
+  window_.SetClickHandler(kButtonPause, handlers_.onPause);
+  window_.SetClickHandler(kButtonContinue, handlers_.onContinue);
+  window_.SetClickHandler(kButtonStop, handlers_.onStop);
+  window_.SetClickHandler(kButtonTestRules, handlers_.onTestRules);
 }
 
 void MainWindow::OnBrowseFolderClicked() {
-  window_.SetText(kEditPictureFolder, "");
-  std::string path = toolkit_.BrowseFolder(Utf8ToGbk("选择保存目录"), true);
+  std::string start = window_.GetText(kEditPictureFolder);
+  if (start.empty()) start = runDirectory_;
+  std::string path = toolkit_.BrowseFolder(Utf8ToGbk("选择保存目录"), false, start);
+  if (path.empty()) return;  // cancelled: the box and the tick stay as they were
   window_.SetText(kEditPictureFolder, path);
   window_.SetTicked(kCheckDefaultFolder, false);
+  ShowPictureRoot();
+}
+
+std::string MainWindow::SessionPath() {
+  std::string folder = toolkit_.ConfigFolder();
+  return folder.empty() ? folder : folder + "\\" + kSessionFile;
+}
+
+void MainWindow::RestoreSession() {
+  std::string path = SessionPath();
+  if (path.empty() || !PathExists(path)) return;
+  session_.LoadSettings(path);
+  ShowPictureRoot();
+}
+
+bool MainWindow::SaveSession() {
+  std::string folder = toolkit_.ConfigFolder();
+  if (folder.empty()) return true;
+  if (!PathExists(folder) && !EnsureFolder(folder)) return false;
+  return session_.WriteBoxes(SessionPath(), {});
+}
+
+void MainWindow::ShowPictureRoot() {
+  CrawlSettings settings(window_, runDirectory_);
+  std::string text = Utf8ToGbk("图片保存到：");
+  if (!settings.UseDefaultPictureFolder() && settings.PictureFolder().empty()) {
+    text += Utf8ToGbk("（请选择图片存放位置）");
+  } else {
+    text += ShownPath(settings.PictureRoot());
+  }
+  window_.SetText(kLabelPictureRoot, text);
+}
+
+void MainWindow::OnResultRow(int32_t action, int32_t row) {
+  if (action == kRetryFailed) {
+    if (handlers_.onRetryRow) handlers_.onRetryRow(row);
+    return;
+  }
+  std::optional<ResultRowInfo> info =
+      handlers_.describeRow ? handlers_.describeRow(row) : std::nullopt;
+  if (!info) return;
+  if (action == kCopyAddress) {
+    toolkit_.CopyText(info->url);
+    window_.PostStatusNotice(Utf8ToGbk("已复制：") + info->url, 3000);
+    return;
+  }
+  // Double-click and "打开文件夹".
+  if (!PathExists(info->folder) || !toolkit_.OpenFolder(info->folder)) {
+    window_.PostStatusNotice(Utf8ToGbk("文件夹无法打开：") + ShownPath(info->folder), 5000);
+  }
 }
 
 void MainWindow::Build() {
   window_.SetWindow(Utf8ToGbk("Tarvik爬虫"), Rect{50, 50, 630, 415});
 
   ControlSpec tab = Spec(kTabPages, ControlKind::kTab, "", Rect{2, 0, 624, 368});
-  tab.pages = {Utf8ToGbk("主页"), Utf8ToGbk("配置")};
+  tab.pages = {Utf8ToGbk("主页"), Utf8ToGbk("配置"), Utf8ToGbk("日志")};
+  tab.anchors = kGrowWidth | kGrowHeight;
   const int32_t tabIndex = window_.AddControl(std::move(tab));
 
+  // The fourth pane (the crawl's state, speed and time left) takes the rest.
   ControlSpec status = Spec(kStatusBar, ControlKind::kStatusBar, "", Rect{0, 367, 624, 20});
-  status.panes = {{195, Utf8ToGbk("已下载图片：")},
-                  {210, Utf8ToGbk("正在采集任务数：")},
-                  {300, Utf8ToGbk("正在下载的任务数：")}};
+  status.panes = {{170, Utf8ToGbk("已下载图片：")},
+                  {150, Utf8ToGbk("正在采集任务数：")},
+                  {160, Utf8ToGbk("正在下载的任务数：")},
+                  {0, ""}};
+  status.anchors = kGrowWidth | kFollowBottom;
   window_.AddControl(std::move(status));
 
   auto addToPage = [&](ControlSpec spec, int32_t page) {
@@ -91,7 +184,18 @@ void MainWindow::Build() {
                   {Utf8ToGbk("张数"), 80},
                   {Utf8ToGbk("已下载"), 80},
                   {Utf8ToGbk("进度"), 80}};
+  list.menu = {Utf8ToGbk("打开文件夹"), Utf8ToGbk("复制图集地址"), Utf8ToGbk("重试失败的图片")};
+  list.anchors = kGrowWidth | kGrowHeight;
   addToPage(std::move(list), kHomePage);
+
+  ControlSpec log = Spec(kListLog, ControlKind::kList, "", Rect{8, 30, 606, 326});
+  log.columns = {{Utf8ToGbk("时间"), 64},
+                 {Utf8ToGbk("类别"), 80},
+                 {Utf8ToGbk("对象"), 230},
+                 {Utf8ToGbk("原因"), 220}};
+  log.newestFirst = true;
+  log.anchors = kGrowWidth | kGrowHeight;
+  addToPage(std::move(log), kLogPage);
 
   const PageControl controls[] = {
       {kButtonStart, ControlKind::kButton, "开始爬", {280, 320, 80, 32}, kHomePage},
@@ -111,7 +215,7 @@ void MainWindow::Build() {
        kConfigPage},
       {kEditPictureFolder, ControlKind::kEdit, "", {96, 70, 192, 24}, kConfigPage},
       {kButtonBrowse, ControlKind::kButton, "打开", {294, 67, 40, 28}, kConfigPage},
-      {kEditCollectThreads, ControlKind::kSpinEdit, "5", {448, 73, 32, 20}, kConfigPage},
+      {kEditCollectThreads, ControlKind::kSpinEdit, "5", {448, 71, 56, 24}, kConfigPage},
       {kEditCategoryFront, ControlKind::kEdit, "首页", {96, 99, 88, 24}, kConfigPage},
       {kEditCategoryBack, ControlKind::kEdit, "</div>", {279, 99, 88, 24}, kConfigPage},
       {kEditCategoryRegex,
@@ -135,7 +239,7 @@ void MainWindow::Build() {
        "height=\".*?\" />(.*?)</a>",
        {96, 171, 192, 24},
        kConfigPage},
-      {kEditDownloadThreads, ControlKind::kSpinEdit, "10", {382, 173, 40, 24}, kConfigPage},
+      {kEditDownloadThreads, ControlKind::kSpinEdit, "10", {382, 173, 56, 24}, kConfigPage},
       {kButtonSaveSettings, ControlKind::kButton, "保存配置", {446, 170, 56, 28}, kConfigPage},
       {kButtonLoadSettings, ControlKind::kButton, "读取配置", {510, 170, 56, 28}, kConfigPage},
       {kEditImageServer,
@@ -153,7 +257,13 @@ void MainWindow::Build() {
       {kCheckVerifyTls, ControlKind::kCheckBox, "验证TLS证书", {96, 311, 112, 24}, kConfigPage},
       {kEditPause, ControlKind::kEdit, "0", {382, 311, 56, 24}, kConfigPage},
       {kEditMaxBackOff, ControlKind::kEdit, "120", {560, 311, 44, 24}, kConfigPage},
+      {kButtonTestRules, ControlKind::kButton, "测试规则", {532, 97, 72, 28}, kConfigPage},
+      {kLabelPictureRoot, ControlKind::kLabel, "", {96, 338, 508, 20}, kConfigPage},
   };
+  // The boxes holding addresses and patterns take the extra width.
+  const char* const wideBoxes[] = {kEditSiteUrl,      kEditPictureFolder, kEditCategoryRegex,
+                                   kEditGalleryRegex, kEditImageServer,   kEditProxy,
+                                   kEditCookie,       kLabelPictureRoot};
   for (const PageControl& control : controls) {
     ControlSpec spec = Spec(control.name, control.kind, control.text, control.place);
     // Update mode is a choice for daily runs, a first crawl walks everything;
@@ -166,6 +276,28 @@ void MainWindow::Build() {
     if (control.kind == ControlKind::kSpinEdit) {
       spec.spinMin = 1;
       spec.spinMax = kMaxThreads;
+    }
+    if (control.page == kHomePage) {
+      spec.anchors = kFollowRight | kFollowBottom;
+    } else if (std::find_if(std::begin(wideBoxes), std::end(wideBoxes), [&](const char* name) {
+                 return spec.name == name;
+               }) != std::end(wideBoxes)) {
+      spec.anchors = kGrowWidth;
+    } else if (control.place.x >= kRightColumnX) {
+      spec.anchors = kFollowRight;
+    }
+    // The root is shown, not edited: greyed.
+    spec.enabled = control.name != kLabelPictureRoot;
+    // Ctrl+Enter starts; Esc stops, after asking. Before a crawl only Start
+    // has something to do.
+    if (control.name == kButtonStart) spec.shortcut = "Ctrl+Return";
+    if (control.name == kButtonStop) {
+      spec.shortcut = "Esc";
+      spec.shortcutQuestion = Utf8ToGbk("停止爬取吗？");
+    }
+    if (control.name == kButtonPause || control.name == kButtonContinue ||
+        control.name == kButtonStop) {
+      spec.enabled = false;
     }
     addToPage(std::move(spec), control.page);
   }
@@ -185,7 +317,9 @@ void MainWindow::Build() {
   int32_t number = 1;
   for (const BoxLabel& label : labels) {
     std::string name = Utf8ToGbk("标签") + ToDecimal(number++);
-    addToPage(Spec(name.c_str(), ControlKind::kLabel, label.text, label.place), kConfigPage);
+    ControlSpec spec = Spec(name.c_str(), ControlKind::kLabel, label.text, label.place);
+    if (label.place.x >= kRightColumnX) spec.anchors = kFollowRight;
+    addToPage(std::move(spec), kConfigPage);
   }
 }
 

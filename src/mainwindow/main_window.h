@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/window/toolkit.h"
@@ -16,12 +17,27 @@
 
 namespace tarvik {
 
-// Click handlers of the four crawl-control buttons; an empty one does nothing.
+// A row of the results list, as the crawl knows it.
+struct ResultRowInfo {
+  std::string url;           // the gallery page
+  std::string folder;        // GBK path of its folder
+  std::string firstPicture;  // GBK path of its first picture on disk; empty for none
+};
+
+// What the crawl offers the window; an empty handler does nothing.
 struct CrawlHandlers {
-  std::function<void()> onStart;     // "开始爬"
-  std::function<void()> onPause;     // "暂停爬"
-  std::function<void()> onContinue;  // "继续爬"
-  std::function<void()> onStop;      // "停止爬"
+  std::function<void()> onStart;      // "开始爬"
+  std::function<void()> onPause;      // "暂停爬"
+  std::function<void()> onContinue;   // "继续爬"
+  std::function<void()> onStop;       // "停止爬"
+  std::function<void()> onTestRules;  // "测试规则"
+  // Results-list row |row| (from 0); nothing for a row the crawl has not
+  // described yet.
+  std::function<std::optional<ResultRowInfo>(int32_t row)> describeRow;
+  // "重试失败的图片" on results-list row |row|.
+  std::function<void(int32_t row)> onRetryRow;
+  // True while a crawl runs or stops: closing the window asks first.
+  std::function<bool()> isBusy;
 };
 
 class MainWindow {
@@ -34,14 +50,25 @@ class MainWindow {
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
-  // Hooks the crawl-control buttons. Call before the window is shown.
+  // Hooks the crawl-control buttons, the rule tester and the results list's
+  // double-click, context menu and thumbnails. Start also saves the session
+  // first. Call before the window is shown.
   void SetCrawlHandlers(CrawlHandlers handlers);
 
-  // Click handler of "打开": empties the picture-folder box, asks for a
-  // folder (files shown, a path may be typed), puts the answer in the box
-  // (empty when cancelled) and unticks the default-folder box so the chosen
-  // folder is used. Window thread.
+  // Click handler of "打开": asks for a folder, starting at the one in the
+  // box; the answer goes into the box and unticks the default-folder box so
+  // the chosen folder is used. Cancel changes nothing. Window thread.
   void OnBrowseFolderClicked();
+
+  // Every box and check box from the last session, kept in the toolkit's
+  // configuration folder (nothing when it has none, or none was kept).
+  // Window thread, before the window is shown.
+  void RestoreSession();
+  // Keeps every box and check box for the next session; false when they
+  // could not be written. Window thread.
+  bool SaveSession();
+  // The session file; empty when the toolkit keeps no settings.
+  std::string SessionPath();
 
   WindowModel& Window() { return window_; }
   SettingsFile& Settings() { return settings_; }
@@ -49,11 +76,15 @@ class MainWindow {
 
  private:
   void Build();
+  void ShowPictureRoot();
+  void OnResultRow(int32_t action, int32_t row);
 
   WindowModel& window_;
   Toolkit& toolkit_;
   const std::string runDirectory_;
   SettingsFile settings_;
+  SettingsFile session_;  // every box and check box
+  CrawlHandlers handlers_;
 };
 
 }  // namespace tarvik

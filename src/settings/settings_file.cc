@@ -14,6 +14,11 @@ constexpr char kSection[] = "\xB1\xE0\xBC\xAD\xBF\xF2";  // 编辑框
 constexpr char kLineBreak[] = "\r\n";
 constexpr char kEncodedLineBreak[] = "><br><";
 constexpr char kDefaultFileName[] = "setsoft.ini";
+constexpr char kSavedTo[] =
+    "\xC5\xE4\xD6\xC3\xD2\xD1\xB1\xA3\xB4\xE6\xB5\xBD\xA3\xBA";  // 配置已保存到：
+constexpr char kNotSaved[] =
+    "\xC5\xE4\xD6\xC3\xCE\xDE\xB7\xA8\xB1\xA3\xB4\xE6\xB5\xBD\xA3\xBA";  // 配置无法保存到：
+constexpr int32_t kNoticeMs = 5000;
 constexpr char kLoadDialogTitle[] =
     "\xD1\xA1\xD4\xF1\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE";  // 选择配置文件
 
@@ -30,29 +35,40 @@ void SettingsFile::OnSaveSettingsClicked() {
   std::string folder = SettingsFolder();
   if (!PathExists(folder)) MakeFolder(folder);
   std::string path = folder + "\\" + SiteLabel(window_.GetText(siteBox_)) + ".ini";
-  SaveSettings(path);
+  if (WriteBoxes(path, {})) {
+    window_.PostStatusNotice(kSavedTo + ShownPath(path), kNoticeMs);
+  } else {
+    window_.PostAlert(kNotSaved + ShownPath(path));
+  }
 }
 
 void SettingsFile::OnLoadSettingsClicked() {
-  std::string path = toolkit_.BrowseFolder(kLoadDialogTitle, true);
+  std::string path = toolkit_.BrowseFolder(kLoadDialogTitle, true, SettingsFolder());
   LoadSettings(path);
 }
 
 int32_t SettingsFile::SaveSettings(std::string& iniPath, std::string_view excludedNames) {
   if (iniPath.empty()) iniPath = DefaultSettingsPath();
+  WriteBoxes(iniPath, excludedNames);
+  return static_cast<int32_t>(window_.FindEditBoxes().size());
+}
+
+bool SettingsFile::WriteBoxes(const std::string& iniPath, std::string_view excludedNames) {
   std::vector<std::string> excluded = SplitText(excludedNames, "|", EmptyPieces::kDropAll);
-  std::vector<std::string> boxes = window_.FindEditBoxes();
-  for (const std::string& name : boxes) {
+  bool written = true;
+  for (const std::string& name : window_.FindEditBoxes()) {
     bool skip = false;
     for (const std::string& other : excluded) skip = skip || other == name;
     if (skip) continue;
     std::string value = ReplaceAll(window_.GetText(name), kLineBreak, kEncodedLineBreak);
-    WriteProfileString(kSection, name, value, iniPath);
+    written = WriteProfileString(kSection, name, value, iniPath) != 0 && written;
   }
   for (const std::string& name : checkBoxes_) {
-    WriteProfileString(kSection, name, window_.GetTicked(name) ? "1" : "0", iniPath);
+    written =
+        WriteProfileString(kSection, name, window_.GetTicked(name) ? "1" : "0", iniPath) != 0 &&
+        written;
   }
-  return static_cast<int32_t>(boxes.size());
+  return written;
 }
 
 int32_t SettingsFile::LoadSettings(std::string& iniPath) {

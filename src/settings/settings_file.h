@@ -5,9 +5,11 @@
 // goes to "data\<site label>.ini" beside the program; loading reads a file
 // the user picks, or "data\setsoft.ini" when the dialog is cancelled. Check
 // boxes take no part, except those named by SetSavedCheckBoxes (in the same
-// section, "1" or "0"). Nothing is ever reported to the user: a file that
-// cannot be written is simply not saved, one that cannot be read changes no
-// box. Paths are GBK, joined with backslashes.
+// section, "1" or "0"). "保存配置" tells the user where it saved (a passing
+// status-bar text) or that it could not (a message box); the other
+// operations report nothing: a file that cannot be written is simply not
+// saved, one that cannot be read changes no box. Paths are GBK, joined with
+// backslashes.
 //
 // The click handlers run on the window thread; the other operations may be
 // called from any thread (they only use the window model's own operations).
@@ -33,7 +35,8 @@ class SettingsFile {
                std::string siteBox);
 
   // Click handler of "保存配置": saves every edit box to the site-named file,
-  // making the settings folder (one level) first when it is missing.
+  // making the settings folder (one level) first when it is missing, and
+  // says where it saved.
   void OnSaveSettingsClicked();
 
   // Click handler of "读取配置": asks for a file (files shown) and loads it.
@@ -52,6 +55,9 @@ class SettingsFile {
   // empty; other boxes keep their text. An empty |iniPath| is first replaced
   // by DefaultSettingsPath(). Returns the number of edit boxes the window has.
   int32_t LoadSettings(std::string& iniPath);
+
+  // Writes the boxes as SaveSettings does; true when every one was written.
+  bool WriteBoxes(const std::string& iniPath, std::string_view excludedNames);
 
   // Makes sure the settings folder exists (all levels) and returns the path
   // of "setsoft.ini" in it.

@@ -35,10 +35,19 @@ TEST_F(CrawlTest, ThirtyGalleriesLandByteExactWithRowsAndCounters) {
   EXPECT_EQ(c.failedImageCount.load(), 0);
   EXPECT_EQ(c.activeDownloadTasks.load(), 0);
   EXPECT_EQ(c.activeCollectTasks.load(), 0);
-  // At the end Start is back and Stop is off; the status bar shows the end.
+  // At the end only Start is enabled; the status bar says how it ended and
+  // every row reads its full count.
   EXPECT_TRUE(window_.IsEnabled(kButtonStart));
-  EXPECT_FALSE(window_.IsEnabled(kButtonStop));
+  for (const char* button : {kButtonPause, kButtonContinue, kButtonStop}) {
+    EXPECT_FALSE(window_.IsEnabled(button));
+  }
   EXPECT_NE(window_.StatusText(0).find("360/360"), std::string::npos);
+  EXPECT_EQ(window_.StatusText(3), Utf8ToGbk("完成"));
+  EXPECT_EQ(window_.StatusMessage().rfind(Utf8ToGbk("完成：保存 360，跳过 0，失败 0，用时 "), 0),
+            0u)
+      << GbkToUtf8(window_.StatusMessage());
+  EXPECT_EQ(window_.ListCell(kListResults, 0, 3), "12");
+  EXPECT_EQ(window_.ListCell(kListResults, 0, 4), "12/12");
 }
 
 // One category's pages come in UTF-8: its menu-free list pages, entries,
@@ -69,24 +78,35 @@ TEST_F(CrawlTest, SecondCrawlFetchesNoPictureAlreadyOnDisk) {
   int pictures = PictureRequests();
   EXPECT_EQ(pictures, site_->Catalog().TotalPictures());
 
-  int32_t skippedBefore = Globals().counters.skippedImageCount.load();
   CrawlToEnd();
   EXPECT_EQ(PictureRequests(), pictures);
-  EXPECT_EQ(Globals().counters.skippedImageCount.load() - skippedBefore, pictures);
-  // The list was emptied at Start: row k is again at index k - 1.
+  // The figures are this crawl's own, not the sum since start-up.
+  const CrawlCounters& c = Globals().counters;
+  EXPECT_EQ(c.skippedImageCount.load(), pictures);
+  EXPECT_EQ(c.downloadedCount.load(), 0);
+  EXPECT_EQ(window_.StatusText(0), Utf8ToGbk("已下载图片：0/") + std::to_string(pictures));
+  // The list was emptied at Start: row k is again at index k - 1, and a
+  // gallery already on disk reads its full count.
   EXPECT_EQ(window_.ListRowCount(kListResults), static_cast<int>(site_->Galleries().size()));
   EXPECT_EQ(window_.ListCell(kListResults, 0, 0), "1");
+  EXPECT_EQ(window_.ListCell(kListResults, 0, 3), window_.ListCell(kListResults, 0, 2));
 }
 
 TEST_F(CrawlTest, PauseHoldsEveryPictureRequestAndContinueFinishes) {
   DemoOptions options = SiteOf(1, 2, 4, 10, 10);
   options.latencyMs = 20;
   StartSite(options);
+  // Nothing to pause before a crawl: the button is off and stays usable.
+  EXPECT_FALSE(window_.Click(kButtonPause));
   window_.Click(kButtonStart);
   ASSERT_TRUE(WaitFor([&] { return PictureRequests() >= 5; }));
 
-  window_.Click(kButtonPause);
+  ASSERT_TRUE(window_.Click(kButtonPause));
   EXPECT_FALSE(window_.IsEnabled(kButtonPause));
+  EXPECT_TRUE(window_.IsEnabled(kButtonContinue));
+  EXPECT_TRUE(window_.IsEnabled(kButtonStop));
+  EXPECT_FALSE(window_.IsEnabled(kButtonStart));
+  EXPECT_EQ(window_.StatusText(3), Utf8ToGbk("已暂停"));
   // Tasks already running finish; after that nothing new may start.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   int held = PictureRequests();
@@ -96,6 +116,7 @@ TEST_F(CrawlTest, PauseHoldsEveryPictureRequestAndContinueFinishes) {
 
   window_.Click(kButtonContinue);
   EXPECT_TRUE(window_.IsEnabled(kButtonPause));
+  EXPECT_FALSE(window_.IsEnabled(kButtonContinue));
   WaitForCrawl();
   ExpectPicturesOnDisk();
 }
@@ -112,7 +133,7 @@ TEST_F(CrawlTest, StopInMidCrawlReturnsSoonAndLeavesOnlyWholeFiles) {
   auto took = std::chrono::steady_clock::now() - before;
   EXPECT_LT(took, std::chrono::seconds(10));
   EXPECT_TRUE(window_.IsEnabled(kButtonStart));
-  EXPECT_TRUE(window_.IsEnabled(kButtonPause));
+  EXPECT_FALSE(window_.IsEnabled(kButtonPause));
   EXPECT_FALSE(window_.IsEnabled(kButtonStop));
   WaitForPoolsStopped();
 
@@ -120,6 +141,15 @@ TEST_F(CrawlTest, StopInMidCrawlReturnsSoonAndLeavesOnlyWholeFiles) {
   int saved = CheckPicturesOnDisk(false);
   EXPECT_GE(saved, 10);
   EXPECT_LT(saved, site_->Catalog().TotalPictures());
+  // The final figures are those of the disk, and nothing is still at work.
+  const std::string figures = window_.StatusText(0);
+  EXPECT_EQ(figures.substr(0, figures.find('/')),
+            Utf8ToGbk("已下载图片：") + std::to_string(saved));
+  EXPECT_EQ(window_.StatusText(1), Utf8ToGbk("正在采集任务数：0"));
+  EXPECT_EQ(window_.StatusText(2), Utf8ToGbk("正在下载的任务数：0"));
+  EXPECT_EQ(window_.StatusText(3), Utf8ToGbk("已停止"));
+  EXPECT_EQ(window_.StatusMessage().rfind(Utf8ToGbk("已停止：保存 ") + std::to_string(saved), 0),
+            0u);
 }
 
 TEST_F(CrawlTest, CategoryModeOffCrawlsTheSiteAddressAsTheOnlyCategory) {

@@ -192,8 +192,10 @@ TEST_F(CrawlFaultsTest, PictureFoldersThatCannotWorkAreRefusedFirst) {
     ASSERT_EQ(report.size(), 1u);
     EXPECT_EQ(report[0].kind, ReportKind::kSetting);
     EXPECT_EQ(GbkToUtf8(report[0].subject), "图片存放位置");
-    // The window says so too.
-    EXPECT_NE(GbkToUtf8(window_.StatusText(0)).find("图片存放位置"), std::string::npos);
+    // The window says so too: in the status bar and in the log page.
+    EXPECT_NE(GbkToUtf8(window_.StatusMessage()).find("图片存放位置"), std::string::npos);
+    ASSERT_EQ(window_.ListRowCount(kListLog), 1);
+    EXPECT_EQ(GbkToUtf8(window_.ListCell(kListLog, 0, 2)), "图片存放位置");
   }
   EXPECT_FALSE(fs::exists("/\xE7\x88\xAC\xE8\x99\xAB\xE5\x9B\xBE\xE7\x89\x87"))
       << "an empty folder box must never mean the file-system root";

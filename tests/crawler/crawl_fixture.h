@@ -48,8 +48,7 @@ class CrawlFixture : public ::testing::Test {
     mainWindow_ = std::make_unique<MainWindow>(window_, *toolkit_, Utf8ToGbk(runDir_.string()));
     CreateGlobalObjects(window_, Utf8ToGbk(runDir_.string()));
     Globals().limits.retryDelayMs = 20;  // the attempts, not the waits, are under test
-    mainWindow_->SetCrawlHandlers(
-        {OnStartClicked, OnPauseClicked, OnContinueClicked, OnStopClicked});
+    mainWindow_->SetCrawlHandlers(WindowCrawlHandlers());
   }
 
   void TearDown() override {

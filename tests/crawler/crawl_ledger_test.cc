@@ -229,7 +229,7 @@ TEST_F(CrawlLedgerTest, ALedgerThatCannotBeUsedStopsTheCrawlWithAMessage) {
     site_->ClearRequestLog();
     CrawlToEnd();
     EXPECT_TRUE(site_->RequestLog().empty()) << c.what;
-    std::string status = GbkToUtf8(window_.StatusText(0));
+    std::string status = GbkToUtf8(window_.StatusMessage());
     EXPECT_NE(status.find(c.message), std::string::npos) << c.what << ": " << status;
     EXPECT_EQ(Globals().report.Count(ReportKind::kSetting), 1) << c.what;
     EXPECT_TRUE(window_.IsEnabled(kButtonStart)) << c.what;

@@ -30,7 +30,7 @@ TEST(CrawlTlsTest, VerifyingRefusesASelfSignedSiteAndNotVerifyingReadsIt) {
   MainWindow mainWindow(window, toolkit, Utf8ToGbk(runDir.string()));
   CreateGlobalObjects(window, Utf8ToGbk(runDir.string()));
   Globals().limits.retryDelayMs = 1;
-  mainWindow.SetCrawlHandlers({OnStartClicked, OnPauseClicked, OnContinueClicked, OnStopClicked});
+  mainWindow.SetCrawlHandlers(WindowCrawlHandlers());
   window.SetText(kEditSiteUrl, site.Url());
 
   for (bool verify : {true, false}) {

@@ -10,6 +10,7 @@
 
 #include "mainwindow/control_ids.h"
 #include "platform/encoding/encoding.h"
+#include "platform/fs/file_system.h"
 #include "platform/fs/profile.h"
 #include "platform/window/headless_toolkit.h"
 
@@ -109,7 +110,9 @@ TEST_F(MainWindowTest, EveryControlStartsAsDefined) {
     EXPECT_EQ(spec.text, Gbk(e.text));
     EXPECT_EQ(spec.tab, tab);
     EXPECT_EQ(spec.page, e.page);
-    EXPECT_TRUE(spec.enabled);
+    // Before a crawl only Start has something to do.
+    bool idleButton = e.name == kButtonPause || e.name == kButtonContinue || e.name == kButtonStop;
+    EXPECT_EQ(spec.enabled, !idleButton);
     if (e.kind == ControlKind::kCheckBox) {
       // Update mode is off until chosen: a first crawl walks everything.
       EXPECT_EQ(spec.ticked, e.name != kCheckUpdateOnly && e.name != kCheckVerifyTls);
@@ -124,7 +127,16 @@ TEST_F(MainWindowTest, EveryControlStartsAsDefined) {
   EXPECT_EQ(window_.Place().x, 50);
   EXPECT_EQ(window_.Place().width, 630);
   EXPECT_EQ(window_.Place().height, 415);
-  EXPECT_EQ(window_.Control(tab).pages, (std::vector<std::string>{Gbk("主页"), Gbk("配置")}));
+  EXPECT_EQ(window_.Control(tab).pages,
+            (std::vector<std::string>{Gbk("主页"), Gbk("配置"), Gbk("日志")}));
+  ControlSpec log = window_.Control(window_.IndexOf(kListLog));
+  EXPECT_EQ(log.page, kLogPage);
+  EXPECT_TRUE(log.newestFirst);
+  EXPECT_EQ(window_.GetText(kButtonTestRules), Gbk("测试规则"));
+  // The picture root in use is shown, greyed.
+  EXPECT_FALSE(window_.IsEnabled(kLabelPictureRoot));
+  EXPECT_EQ(window_.GetText(kLabelPictureRoot),
+            Gbk("图片保存到：") + ShownPath(runDir_ + Gbk("\\爬虫图片")));
 
   ControlSpec list = window_.Control(window_.IndexOf(kListResults));
   ASSERT_EQ(list.columns.size(), 5u);
@@ -134,8 +146,8 @@ TEST_F(MainWindowTest, EveryControlStartsAsDefined) {
   EXPECT_EQ(window_.ListRowCount(kListResults), 0);
 
   ControlSpec status = window_.Control(window_.IndexOf(kStatusBar));
-  ASSERT_EQ(status.panes.size(), 3u);
-  EXPECT_EQ(status.panes[2].width, 300);
+  ASSERT_EQ(status.panes.size(), 4u);
+  EXPECT_EQ(status.panes[3].width, 0);  // the state pane takes the rest
   EXPECT_EQ(window_.StatusText(0), Gbk("已下载图片："));
   EXPECT_EQ(window_.StatusText(1), Gbk("正在采集任务数："));
   EXPECT_EQ(window_.StatusText(2), Gbk("正在下载的任务数："));
@@ -147,25 +159,77 @@ TEST_F(MainWindowTest, EveryControlStartsAsDefined) {
   EXPECT_EQ(window_.GetText(Gbk("标签11")), Gbk("图片服务器地址"));
 }
 
-TEST_F(MainWindowTest, BrowseSetsThePictureFolderOrEmptiesItWhenCancelled) {
+TEST_F(MainWindowTest, BrowseSetsThePictureFolderAndCancelChangesNothing) {
   window_.SetText(kEditPictureFolder, "old");
   toolkit_.AddBrowseAnswer("/pictures/\xD6\xD0");
   ASSERT_TRUE(window_.Click(kButtonBrowse));
   EXPECT_EQ(window_.GetText(kEditPictureFolder), "/pictures/\xD6\xD0");
   EXPECT_FALSE(window_.GetTicked(kCheckDefaultFolder));
-
-  window_.SetTicked(kCheckDefaultFolder, true);
-  window_.Click(kButtonBrowse);  // cancelled
-  EXPECT_EQ(window_.GetText(kEditPictureFolder), "");
-  EXPECT_FALSE(window_.GetTicked(kCheckDefaultFolder));
+  EXPECT_EQ(window_.GetText(kLabelPictureRoot),
+            Gbk("图片保存到：/pictures/") + "\xD6\xD0" + Gbk("/爬虫图片"));
+  // A folder dialog, opened at the folder in the box.
   EXPECT_EQ(toolkit_.Asked().at(0).title, Gbk("选择保存目录"));
-  EXPECT_TRUE(toolkit_.Asked().at(0).showFiles);
+  EXPECT_FALSE(toolkit_.Asked().at(0).showFiles);
+  EXPECT_EQ(toolkit_.Asked().at(0).startAt, "old");
+
+  // Cancel keeps the box and the tick as they were; an empty box never
+  // becomes a root at the top of the file system.
+  for (const char* folder : {"/pictures/\xD6\xD0", ""}) {
+    window_.SetText(kEditPictureFolder, folder);
+    window_.SetTicked(kCheckDefaultFolder, true);
+    window_.Click(kButtonBrowse);
+    EXPECT_EQ(window_.GetText(kEditPictureFolder), folder);
+    EXPECT_TRUE(window_.GetTicked(kCheckDefaultFolder));
+  }
+  EXPECT_EQ(toolkit_.Asked().back().startAt, runDir_);
+
+  // Typing a folder means using it, as choosing one does.
+  window_.SetText(kEditPictureFolder, "/typed");
+  window_.UserChanged(kEditPictureFolder);
+  EXPECT_FALSE(window_.GetTicked(kCheckDefaultFolder));
+  EXPECT_EQ(window_.GetText(kLabelPictureRoot), Gbk("图片保存到：/typed/爬虫图片"));
+}
+
+TEST_F(MainWindowTest, EveryBoxAndCheckBoxComesBackInTheNextSession) {
+  toolkit_.SetConfigFolder(runDir_ + "\\config");
+  main_->SetCrawlHandlers({});
+  window_.SetText(kEditSiteUrl, "http://www.other.net/");
+  window_.SetText(kEditDownloadThreads, "42");
+  window_.SetTicked(kCheckCategoryMode, false);
+  window_.SetTicked(kCheckDefaultFolder, false);
+  window_.SetTicked(kCheckUpdateOnly, true);
+  ASSERT_TRUE(window_.Click(kButtonStart));  // each start keeps the session
+  ASSERT_TRUE(fs::exists(runDir_ + "/config/session.ini"));
+
+  WindowModel next;
+  MainWindow nextMain(next, toolkit_, runDir_);
+  nextMain.RestoreSession();
+  EXPECT_EQ(next.GetText(kEditSiteUrl), "http://www.other.net/");
+  EXPECT_EQ(next.GetText(kEditDownloadThreads), "42");
+  EXPECT_FALSE(next.GetTicked(kCheckCategoryMode));
+  EXPECT_FALSE(next.GetTicked(kCheckDefaultFolder));
+  EXPECT_TRUE(next.GetTicked(kCheckUpdateOnly));
+  // The session file is not one of the user's settings files.
+  EXPECT_FALSE(fs::exists(runDir_ + "/data"));
+
+  // Without a configuration folder nothing is kept or restored.
+  HeadlessToolkit bare;
+  WindowModel third;
+  MainWindow thirdMain(third, bare, runDir_);
+  thirdMain.RestoreSession();
+  EXPECT_TRUE(thirdMain.SaveSession());
+  EXPECT_EQ(third.GetText(kEditSiteUrl), "http://www.example.com/");
 }
 
 TEST_F(MainWindowTest, SaveButtonWritesEveryEditBoxToTheSiteFile) {
   ASSERT_TRUE(window_.Click(kButtonSaveSettings));
   const std::string path = runDir_ + "/data/example.ini";
   ASSERT_TRUE(fs::exists(path));
+  // It says where.
+  std::vector<Notice> notices = window_.TakeNotices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].kind, NoticeKind::kStatus);
+  EXPECT_EQ(notices[0].text, Gbk("配置已保存到：") + path);
   const std::string section = Gbk("编辑框");
   for (const std::string& box : window_.FindEditBoxes()) {
     EXPECT_EQ(ReadProfileString(section, box, "<none>", path), window_.GetText(box));
@@ -175,13 +239,31 @@ TEST_F(MainWindowTest, SaveButtonWritesEveryEditBoxToTheSiteFile) {
 
 TEST_F(MainWindowTest, CrawlButtonsRunTheirHandlers) {
   std::vector<std::string> clicked;
-  main_->SetCrawlHandlers({[&] { clicked.push_back("start"); }, [&] { clicked.push_back("pause"); },
-                           [&] { clicked.push_back("continue"); },
-                           [&] { clicked.push_back("stop"); }});
-  for (const char* button : {kButtonStop, kButtonStart, kButtonContinue, kButtonPause}) {
+  main_->SetCrawlHandlers(
+      {.onStart = [&] { clicked.push_back("start"); },
+       .onPause = [&] { clicked.push_back("pause"); },
+       .onContinue = [&] { clicked.push_back("continue"); },
+       .onStop = [&] { clicked.push_back("stop"); },
+       .onTestRules = [&] { clicked.push_back("rules"); },
+       .describeRow = {},
+       .onRetryRow = [&](int32_t row) { clicked.push_back("retry " + std::to_string(row)); },
+       .isBusy = {}});
+  // Disabled until a crawl gives them something to do.
+  for (const char* button : {kButtonStop, kButtonContinue, kButtonPause}) {
+    EXPECT_FALSE(window_.Click(button));
+    window_.SetEnabled(button, true);
+  }
+  for (const char* button :
+       {kButtonStop, kButtonStart, kButtonContinue, kButtonPause, kButtonTestRules}) {
     window_.Click(button);
   }
-  EXPECT_EQ(clicked, (std::vector<std::string>{"stop", "start", "continue", "pause"}));
+  window_.ListAppendRow(kListResults);
+  EXPECT_TRUE(window_.RowAction(kListResults, 2, 0));
+  EXPECT_EQ(clicked,
+            (std::vector<std::string>{"stop", "start", "continue", "pause", "rules", "retry 0"}));
+  // Rows the crawl cannot describe open nothing.
+  EXPECT_TRUE(window_.RowAction(kListResults, WindowModel::kRowActivated, 0));
+  EXPECT_TRUE(toolkit_.Opened().empty());
 }
 
 TEST_F(MainWindowTest, CrawlSettingsReadTheControlsAtEachCall) {

@@ -13,9 +13,14 @@ QString ToQString(const std::string& gbk) { return QString::fromStdU16String(Gbk
 
 ListTableModel::ListTableModel(WindowModel& model, int32_t index, QObject* parent)
     : QAbstractTableModel(parent), model_(model), index_(index) {
-  for (const ListColumn& column : model_.Control(index_).columns) {
-    headers_.push_back(ToQString(column.title));
-  }
+  ControlSpec spec = model_.Control(index_);
+  name_ = spec.name;
+  newestFirst_ = spec.newestFirst;
+  for (const ListColumn& column : spec.columns) headers_.push_back(ToQString(column.title));
+}
+
+int32_t ListTableModel::ModelRow(int viewRow) const {
+  return newestFirst_ ? rows_ - 1 - viewRow : viewRow;
 }
 
 int ListTableModel::rowCount(const QModelIndex& parent) const {
@@ -27,8 +32,18 @@ int ListTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ListTableModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid()) return {};
-  return ToQString(model_.ListCell(index_, index.row(), index.column()));
+  if (!index.isValid()) return {};
+  const int32_t row = ModelRow(index.row());
+  if (role == Qt::DisplayRole) return ToQString(model_.ListCell(index_, row, index.column()));
+  if (role == Qt::ToolTipRole) {
+    std::string picture = model_.RowPreview(name_, row);
+    if (picture.empty()) return {};
+    // Rich text loads the picture itself; the tooltip shows it scaled down.
+    QString html =
+        QStringLiteral("<img src=\"%1\" width=\"200\">").arg(ToQString(picture).toHtmlEscaped());
+    return html;
+  }
+  return {};
 }
 
 QVariant ListTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -47,7 +62,13 @@ void ListTableModel::SyncRows() {
     return;
   }
   if (now == rows_) return;
-  beginInsertRows(QModelIndex(), rows_, now - 1);
+  // Shown newest first, new rows go in at the top.
+  const int added = now - rows_;
+  if (newestFirst_) {
+    beginInsertRows(QModelIndex(), 0, added - 1);
+  } else {
+    beginInsertRows(QModelIndex(), rows_, now - 1);
+  }
   rows_ = now;
   endInsertRows();
 }
@@ -62,6 +83,11 @@ void ListTableModel::RowsChanged(int first, int last) {
   first = std::max(first, 0);
   last = std::min(last, rows_ - 1);
   if (first > last || headers_.empty()) return;
+  if (newestFirst_) {
+    const int top = ModelRow(last);
+    last = ModelRow(first);
+    first = top;
+  }
   emit dataChanged(index(first, 0), index(last, static_cast<int>(headers_.size()) - 1),
                    {Qt::DisplayRole});
 }

@@ -1,11 +1,17 @@
 #include "platform/qt/qt_toolkit.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QStandardPaths>
 #include <QThread>
+#include <QUrl>
 
 #include "platform/encoding/encoding.h"
+#include "platform/fs/file_system.h"
 #include "platform/sync/pump_messages.h"
 
 namespace tarvik {
@@ -40,19 +46,36 @@ class FileOrFolderDialog : public QFileDialog {
 
 }  // namespace
 
-std::string QtToolkit::BrowseFolder(std::string_view title, bool showFiles) {
-  FileOrFolderDialog dialog(parent_, QString::fromStdU16String(GbkToUtf16(title)));
+QString ToQString(std::string_view gbk) { return QString::fromStdU16String(GbkToUtf16(gbk)); }
+
+std::string QtToolkit::BrowseFolder(std::string_view title, bool showFiles,
+                                    std::string_view startAt) {
+  const QString start = ToQString(ShownPath(startAt));
+  if (!showFiles) {
+    // Only folders can be chosen: a file can no longer pass for one.
+    QString folder = QFileDialog::getExistingDirectory(parent_, ToQString(title), start);
+    return folder.isEmpty() ? std::string() : Utf16ToGbk(folder.toStdU16String());
+  }
+  FileOrFolderDialog dialog(parent_, ToQString(title), start);
   // Qt's own dialog on every platform: native ones cannot pick "a file or a folder".
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  if (showFiles) {
-    dialog.setFileMode(QFileDialog::AnyFile);
-  } else {
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly, true);
-  }
+  dialog.setFileMode(QFileDialog::AnyFile);
   if (dialog.exec() != QDialog::Accepted) return {};
   return Utf16ToGbk(dialog.Chosen().toStdU16String());
+}
+
+bool QtToolkit::OpenFolder(std::string_view path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(ShownPath(path))));
+}
+
+void QtToolkit::CopyText(std::string_view text) {
+  QGuiApplication::clipboard()->setText(ToQString(text));
+}
+
+std::string QtToolkit::ConfigFolder() {
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+  return folder.isEmpty() ? std::string() : Utf16ToGbk(folder.toStdU16String());
 }
 
 void QtToolkit::InstallPump() {

@@ -1,18 +1,28 @@
 #include "platform/qt/qt_window.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPersistentModelIndex>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -35,6 +45,7 @@ void Place(QWidget* widget, const Rect& place) {
 
 // What one batch of changes means for one list view.
 struct ListWork {
+  bool atBottom = false;  // the view showed its last row before the batch
   bool rowsAdded = false;
   bool cleared = false;
   int firstChanged = -1;
@@ -42,12 +53,21 @@ struct ListWork {
   int showRow = -1;
 };
 
+constexpr int kFlashMilliseconds = 400;
+constexpr int kFlashes = 8;
+
+bool AtBottom(const QTableView* view) {
+  const QScrollBar* bar = view->verticalScrollBar();
+  return bar->value() >= bar->maximum();
+}
+
 }  // namespace
 
 QtWindow::QtWindow(WindowModel& model, QWidget* parent) : QWidget(parent), model_(model) {
   Build();
   connect(&timer_, &QTimer::timeout, this, &QtWindow::Refresh);
   timer_.start(kRefreshMilliseconds);
+  connect(&flashTimer_, &QTimer::timeout, this, &QtWindow::FlashTab);
 }
 
 QtWindow::~QtWindow() = default;
@@ -79,9 +99,12 @@ void QtWindow::Build() {
   // The model gives the outer place; the client area is what the controls need.
   Rect place = model_.Place();
   move(place.x, place.y);
-  resize(std::max(clientWidth, 1), std::max(clientHeight, 1));
+  baseSize_ = QSize(std::max(clientWidth, 1), std::max(clientHeight, 1));
+  // Smaller than the places were made for, some control would be cut off.
+  setMinimumSize(baseSize_);
+  resize(baseSize_);
   for (int32_t i = 0; i < count; ++i) {
-    if (specs_[i].kind == ControlKind::kTab) ShowPageControls(i, 0);
+    if (specs_[i].kind == ControlKind::kTab) ShowPageControls(i, specs_[i].currentPage);
   }
   ApplyAll();
 }
@@ -92,16 +115,23 @@ QWidget* QtWindow::MakeWidget(int32_t index, const ControlSpec& spec, QWidget* p
     case ControlKind::kTab: {
       auto* tabs = new QTabWidget(parent);
       for (const std::string& page : spec.pages) tabs->addTab(new QWidget(tabs), ToQString(page));
-      connect(tabs, &QTabWidget::currentChanged, this,
-              [this, index](int page) { ShowPageControls(index, page); });
+      // Signals are blocked while the model's page is applied, so the
+      // handler hears the user (and ShowPage) only.
+      connect(tabs, &QTabWidget::currentChanged, this, [this, index, name](int page) {
+        ShowPageControls(index, page);
+        model_.SetCurrentPage(name, page);
+        model_.UserChanged(name);
+      });
       return tabs;
     }
     case ControlKind::kLabel:
       return new QLabel(parent);
     case ControlKind::kEdit: {
       auto* edit = new QLineEdit(parent);
-      connect(edit, &QLineEdit::textEdited, this,
-              [this, name](const QString& text) { model_.SetText(name, ToGbk(text)); });
+      connect(edit, &QLineEdit::textEdited, this, [this, name](const QString& text) {
+        model_.SetText(name, ToGbk(text));
+        model_.UserChanged(name);
+      });
       return edit;
     }
     case ControlKind::kSpinEdit: {
@@ -109,19 +139,39 @@ QWidget* QtWindow::MakeWidget(int32_t index, const ControlSpec& spec, QWidget* p
       spin->setRange(spec.spinMin, spec.spinMax);
       // Signals are blocked while the model's text is applied, so this only
       // hears the user.
-      connect(spin, &QSpinBox::textChanged, this,
-              [this, name](const QString& text) { model_.SetText(name, ToGbk(text)); });
+      connect(spin, &QSpinBox::textChanged, this, [this, name](const QString& text) {
+        model_.SetText(name, ToGbk(text));
+        model_.UserChanged(name);
+      });
+      // Wide enough for three digits whatever the style draws around them.
+      spin->setMinimumWidth(spin->fontMetrics().horizontalAdvance(QStringLiteral("100")) + 30);
       return spin;
     }
     case ControlKind::kCheckBox: {
       auto* check = new QCheckBox(parent);
-      connect(check, &QCheckBox::clicked, this,
-              [this, name](bool ticked) { model_.SetTicked(name, ticked); });
+      connect(check, &QCheckBox::clicked, this, [this, name](bool ticked) {
+        model_.SetTicked(name, ticked);
+        model_.UserChanged(name);
+      });
       return check;
     }
     case ControlKind::kButton: {
       auto* button = new QPushButton(parent);
       connect(button, &QPushButton::clicked, this, [this, name] { model_.Click(name); });
+      // Enter clicks the focused button, as Space does.
+      button->installEventFilter(this);
+      if (!spec.shortcut.empty()) {
+        auto* shortcut = new QShortcut(QKeySequence(QString::fromStdString(spec.shortcut)), this);
+        const QString question = ToQString(spec.shortcutQuestion);
+        connect(shortcut, &QShortcut::activated, this, [this, name, question] {
+          if (!model_.IsEnabled(name)) return;
+          if (!question.isEmpty() &&
+              QMessageBox::question(this, windowTitle(), question) != QMessageBox::Yes) {
+            return;
+          }
+          model_.Click(name);
+        });
+      }
       return button;
     }
     case ControlKind::kList: {
@@ -136,6 +186,17 @@ QWidget* QtWindow::MakeWidget(int32_t index, const ControlSpec& spec, QWidget* p
       view->setEditTriggers(QAbstractItemView::NoEditTriggers);
       view->setShowGrid(false);
       view->setWordWrap(false);
+      // Tab moves on to the next control instead of walking the cells.
+      view->setTabKeyNavigation(false);
+      view->horizontalHeader()->setStretchLastSection(true);
+      connect(view, &QTableView::activated, this, [this, name, table](const QModelIndex& at) {
+        model_.RowAction(name, WindowModel::kRowActivated, table->ModelRow(at.row()));
+      });
+      if (!spec.menu.empty()) {
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QTableView::customContextMenuRequested, this,
+                [this, index](const QPoint& at) { ShowRowMenu(index, at); });
+      }
       for (size_t c = 0; c < spec.columns.size(); ++c) {
         view->setColumnWidth(static_cast<int>(c), spec.columns[c].width);
       }
@@ -147,24 +208,69 @@ QWidget* QtWindow::MakeWidget(int32_t index, const ControlSpec& spec, QWidget* p
       bar->setSizeGripEnabled(false);
       for (const StatusPane& pane : spec.panes) {
         auto* label = new QLabel(bar);
-        label->setFixedWidth(pane.width);
-        bar->addWidget(label);
+        // A pane of no width takes what the others leave.
+        if (pane.width > 0) {
+          label->setFixedWidth(pane.width);
+          bar->addWidget(label);
+        } else {
+          bar->addWidget(label, 1);
+        }
         panes_[index].push_back(label);
       }
+      // A passing notice hides the lasting message; bring it back after.
+      connect(bar, &QStatusBar::messageChanged, this, [this, bar, index](const QString& text) {
+        const QString lasting = ToQString(model_.Control(index).text);
+        if (text.isEmpty() && !lasting.isEmpty()) bar->showMessage(lasting);
+      });
       return bar;
     }
   }
   return new QWidget(parent);
 }
 
-void QtWindow::Refresh() {
-  for (const std::string& text : model_.TakeAlerts()) {
-    // Window-modal but not blocking: the refresh goes on behind it.
-    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), ToQString(text),
-                                QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+void QtWindow::ShowNotices() {
+  for (const Notice& notice : model_.TakeNotices()) {
+    switch (notice.kind) {
+      case NoticeKind::kAlert: {
+        // Window-modal but not blocking: the refresh goes on behind it.
+        auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), ToQString(notice.text),
+                                    QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        break;
+      }
+      case NoticeKind::kStatus:
+        for (size_t i = 0; i < specs_.size(); ++i) {
+          if (specs_[i].kind != ControlKind::kStatusBar) continue;
+          static_cast<QStatusBar*>(widgets_[i])->showMessage(ToQString(notice.text), notice.ms);
+          break;
+        }
+        break;
+      case NoticeKind::kDocument:
+        ShowDocument(ToQString(notice.title), ToQString(notice.text));
+        break;
+    }
   }
+}
+
+void QtWindow::ShowDocument(const QString& title, const QString& html) {
+  auto* dialog = new QDialog(this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowTitle(title);
+  auto* layout = new QVBoxLayout(dialog);
+  auto* browser = new QTextBrowser(dialog);
+  browser->setObjectName(QStringLiteral("document"));
+  browser->setHtml(html);
+  layout->addWidget(browser);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+  connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  dialog->resize(720, 520);
+  dialog->show();
+}
+
+void QtWindow::Refresh() {
+  ShowNotices();
   if (model_.LastChangeId() == seen_) return;
   ChangeBatch batch = model_.ChangesSince(seen_);
   seen_ = batch.lastId;
@@ -201,9 +307,10 @@ void QtWindow::Refresh() {
     }
   }
   for (int32_t index : states) ApplyState(index);
-  for (const auto& [index, work] : lists) {
+  for (auto& [index, work] : lists) {
     ListTableModel* table = lists_[index];
     if (!table) continue;
+    work.atBottom = AtBottom(static_cast<QTableView*>(widgets_[index]));
     // Rows emptied and refilled since the last look may number as many as
     // before: only a reset makes the view forget what it painted.
     if (work.cleared) {
@@ -212,7 +319,9 @@ void QtWindow::Refresh() {
       table->SyncRows();
     }
     if (work.firstChanged >= 0) table->RowsChanged(work.firstChanged, work.lastChanged);
-    if (work.showRow >= 0) {
+    // Like a terminal, the view follows the newest rows only while the
+    // user has not scrolled away from them.
+    if (work.showRow >= 0 && work.atBottom && !table->NewestFirst()) {
       // The view grows its scroll range for new rows only when it lays
       // itself out again, so scrolling at once would stop short of the
       // newest rows: scroll once the pending layout has run.
@@ -282,12 +391,124 @@ void QtWindow::ApplyState(int32_t index) {
       for (size_t i = 0; i < labels.size() && i < spec.panes.size(); ++i) {
         labels[i]->setText(ToQString(spec.panes[i].text));
       }
+      auto* bar = static_cast<QStatusBar*>(widget);
+      if (spec.text.empty()) {
+        bar->clearMessage();
+      } else {
+        bar->showMessage(text);
+      }
       break;
     }
     case ControlKind::kTab:
+      ApplyTab(index, spec);
+      break;
     case ControlKind::kList:
       break;
   }
+}
+
+void QtWindow::ApplyTab(int32_t index, const ControlSpec& spec) {
+  auto* tabs = static_cast<QTabWidget*>(widgets_[index]);
+  for (int page = 0; page < tabs->count() && page < static_cast<int>(spec.pages.size()); ++page) {
+    tabs->setTabText(page, ToQString(spec.pages[static_cast<size_t>(page)]));
+  }
+  if (spec.currentPage != tabs->currentIndex() && spec.currentPage < tabs->count()) {
+    QSignalBlocker quiet(tabs);
+    tabs->setCurrentIndex(spec.currentPage);
+    ShowPageControls(index, spec.currentPage);
+  }
+  QTabBar* bar = tabs->tabBar();
+  const QColor normal = bar->palette().color(QPalette::WindowText);
+  for (int page = 0; page < tabs->count(); ++page) bar->setTabTextColor(page, normal);
+  if (spec.highlightedPage >= 0 && spec.highlightedPage < tabs->count()) {
+    bar->setTabTextColor(spec.highlightedPage, Qt::red);
+    if (flashTab_ != index || !flashTimer_.isActive()) {
+      flashTab_ = index;
+      flashesLeft_ = kFlashes;
+      flashTimer_.start(kFlashMilliseconds);
+    }
+  } else if (flashTab_ == index) {
+    flashTimer_.stop();
+    flashTab_ = -1;
+  }
+}
+
+void QtWindow::FlashTab() {
+  if (flashTab_ < 0) return;
+  ControlSpec spec = model_.Control(flashTab_);
+  auto* tabs = static_cast<QTabWidget*>(widgets_[flashTab_]);
+  const int page = spec.highlightedPage;
+  if (page < 0 || page >= tabs->count() || --flashesLeft_ <= 0) {
+    flashTimer_.stop();
+    if (page >= 0 && page < tabs->count()) tabs->tabBar()->setTabTextColor(page, Qt::red);
+    return;
+  }
+  const QColor normal = tabs->tabBar()->palette().color(QPalette::WindowText);
+  tabs->tabBar()->setTabTextColor(page, flashesLeft_ % 2 == 0 ? Qt::red : normal);
+}
+
+void QtWindow::ShowRowMenu(int32_t index, const QPoint& at) {
+  auto* view = static_cast<QTableView*>(widgets_[index]);
+  const QModelIndex cell = view->indexAt(at);
+  if (!cell.isValid()) return;
+  const int32_t row = lists_[index]->ModelRow(cell.row());
+  const ControlSpec& spec = specs_[index];
+  QMenu menu(view);
+  for (size_t i = 0; i < spec.menu.size(); ++i) {
+    QAction* action = menu.addAction(ToQString(spec.menu[i]));
+    action->setData(static_cast<int>(i));
+  }
+  QAction* chosen = menu.exec(view->viewport()->mapToGlobal(at));
+  if (chosen) model_.RowAction(spec.name, chosen->data().toInt(), row);
+}
+
+void QtWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Layout();
+}
+
+void QtWindow::Layout() {
+  // Each control keeps its place plus what its anchors take of the growth
+  // of its parent: the window, or the tab control it sits on.
+  std::vector<QSize> growth(widgets_.size());
+  const QSize windowGrowth = size() - baseSize_;
+  for (size_t i = 0; i < widgets_.size(); ++i) {
+    const ControlSpec& spec = specs_[i];
+    const bool onTab = spec.tab >= 0 && static_cast<size_t>(spec.tab) < i;
+    const QSize grown = onTab ? growth[static_cast<size_t>(spec.tab)] : windowGrowth;
+    const int dx = std::max(grown.width(), 0);
+    const int dy = std::max(grown.height(), 0);
+    Rect place = spec.place;
+    if ((spec.anchors & kGrowWidth) != 0) place.width += dx;
+    if ((spec.anchors & kGrowHeight) != 0) place.height += dy;
+    if ((spec.anchors & kFollowRight) != 0) place.x += dx;
+    if ((spec.anchors & kFollowBottom) != 0) place.y += dy;
+    Place(widgets_[i], place);
+    growth[i] = QSize(place.width - spec.place.width, place.height - spec.place.height);
+  }
+}
+
+void QtWindow::closeEvent(QCloseEvent* event) {
+  const QString question = ToQString(model_.CloseQuestion());
+  if (!question.isEmpty() &&
+      QMessageBox::question(this, windowTitle(), question) != QMessageBox::Yes) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+bool QtWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    auto* button = qobject_cast<QPushButton*>(watched);
+    if (button && (key == Qt::Key_Return || key == Qt::Key_Enter) &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+      button->animateClick();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void QtWindow::ShowPageControls(int32_t tab, int page) {

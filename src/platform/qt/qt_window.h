@@ -5,7 +5,10 @@
 // changed; workers never call into Qt. What the user types, ticks or clicks
 // goes back through the model, and click handlers run on the window thread.
 // Controls on a tab page are placed in the tab control's own coordinates
-// (its tab bar included) and shown while their page is current.
+// (its tab bar included) and shown while their page is current. The window
+// opens at the size its controls need, which is also its smallest; when it
+// grows, each control follows its anchors. Closing asks the model's close
+// question first.
 //
 // Create, use and destroy on the window thread only.
 #pragma once
@@ -45,8 +48,19 @@ class QtWindow : public QWidget {
 
   static constexpr int kRefreshMilliseconds = 30;
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void Build();
+  void Layout();
+  void ShowNotices();
+  void ShowDocument(const QString& title, const QString& html);
+  void ApplyTab(int32_t index, const ControlSpec& spec);
+  void FlashTab();
+  void ShowRowMenu(int32_t index, const QPoint& at);
   QWidget* MakeWidget(int32_t index, const ControlSpec& spec, QWidget* parent);
   void ApplyState(int32_t index);
   void ApplyAll();
@@ -58,7 +72,12 @@ class QtWindow : public QWidget {
   std::vector<ListTableModel*> lists_;       // by control index, null for other kinds
   std::vector<std::vector<QLabel*>> panes_;  // by control index: status-bar panes
   std::vector<ControlSpec> specs_;           // what each widget was built from
+  QSize baseSize_;                           // the size the places are given for
   QTimer timer_;
+  // A highlighted tab caption blinks a few times, then stays coloured.
+  QTimer flashTimer_;
+  int flashesLeft_ = 0;
+  int32_t flashTab_ = -1;
 };
 
 }  // namespace tarvik

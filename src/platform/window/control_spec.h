@@ -27,6 +27,17 @@ struct Rect {
   int32_t height = 0;
 };
 
+// How a control follows the window when it grows past its first size: a
+// control may take the extra width or height, or keep its distance to the
+// right or bottom edge. Flags, combined with |.
+enum Anchor : uint8_t {
+  kAnchorNone = 0,
+  kGrowWidth = 1,
+  kGrowHeight = 2,
+  kFollowRight = 4,
+  kFollowBottom = 8,
+};
+
 struct ListColumn {
   std::string title;
   int32_t width = 0;
@@ -40,7 +51,7 @@ struct StatusPane {
 struct ControlSpec {
   std::string name;  // the control's identifier
   ControlKind kind = ControlKind::kLabel;
-  std::string text;   // caption, or the edit box's text
+  std::string text;   // caption, the edit box's text, or the status bar's message
   Rect place;         // on its tab page for controls with a page, else in the window
   int32_t tab = -1;   // index of the tab control the control sits on, -1 for none
   int32_t page = -1;  // page of that tab control
@@ -51,6 +62,19 @@ struct ControlSpec {
   std::vector<std::string> pages;
   std::vector<ListColumn> columns;
   std::vector<StatusPane> panes;
+  uint8_t anchors = kAnchorNone;
+  // Tab controls: the page shown, and a page whose caption calls for the
+  // user's attention (-1 for none).
+  int32_t currentPage = 0;
+  int32_t highlightedPage = -1;
+  // List views: the newest row is shown on top; the captions of the rows'
+  // context menu.
+  bool newestFirst = false;
+  std::vector<std::string> menu;
+  // Buttons: a key sequence that clicks the button ("Ctrl+Return", "Esc"),
+  // and a yes/no question (GBK) asked before the key clicks it, if any.
+  std::string shortcut;
+  std::string shortcutQuestion;
 };
 
 }  // namespace tarvik

@@ -21,8 +21,20 @@ class HeadlessToolkit : public Toolkit {
   ~HeadlessToolkit() override;
 
   // Pops the next scripted answer, or returns empty text (cancel).
-  // Records |title| and |showFiles| for Asked().
-  std::string BrowseFolder(std::string_view title, bool showFiles) override;
+  // Records |title|, |showFiles| and |startAt| for Asked().
+  std::string BrowseFolder(std::string_view title, bool showFiles,
+                           std::string_view startAt) override;
+  // Records the folder for Opened(); true.
+  bool OpenFolder(std::string_view path) override;
+  // Keeps |text| for Copied().
+  void CopyText(std::string_view text) override;
+  // What SetConfigFolder gave; empty (settings not kept) by default.
+  std::string ConfigFolder() override;
+  void SetConfigFolder(std::string folder);
+
+  // Every folder opened so far, and the last text copied. Any thread.
+  std::vector<std::string> Opened() const;
+  std::string Copied() const;
 
   // Queues |path| as the answer of a later BrowseFolder. Any thread.
   void AddBrowseAnswer(std::string path);
@@ -30,6 +42,7 @@ class HeadlessToolkit : public Toolkit {
   struct Question {
     std::string title;
     bool showFiles = false;
+    std::string startAt;
   };
   // Every BrowseFolder call so far, oldest first. Any thread.
   std::vector<Question> Asked() const;
@@ -50,6 +63,9 @@ class HeadlessToolkit : public Toolkit {
   mutable std::mutex mutex_;
   std::deque<std::string> answers_;            // guarded by mutex_
   std::vector<Question> asked_;                // guarded by mutex_
+  std::vector<std::string> opened_;            // guarded by mutex_
+  std::string copied_;                         // guarded by mutex_
+  std::string configFolder_;                   // guarded by mutex_
   std::deque<std::function<void()>> pending_;  // guarded by mutex_
   bool pumpInstalled_ = false;                 // window thread only
 };

@@ -1,6 +1,7 @@
 #include "platform/window/window_model.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "text/text.h"
@@ -29,7 +30,7 @@ int32_t WindowModel::AddControl(ControlSpec spec) {
   auto index = static_cast<int32_t>(controls_.size());
   byName_.emplace(spec.name, index);
   if (spec.kind == ControlKind::kStatusBar && statusBar_ < 0) statusBar_ = index;
-  controls_.push_back(ControlState{index, std::move(spec), {}, {}});
+  controls_.push_back(ControlState{index, std::move(spec), {}, {}, {}, {}, {}});
   return index;
 }
 
@@ -186,20 +187,105 @@ std::string WindowModel::StatusText(int32_t pane) const {
   return bar.spec.panes[pane].text;
 }
 
-void WindowModel::PostAlert(std::string text) {
+void WindowModel::SetStatusMessage(std::string_view text) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (alerts_.size() >= kMaxPendingAlerts) alerts_.pop_front();
-  alerts_.push_back(std::move(text));
-  hasAlerts_.store(true, std::memory_order_release);
+  if (statusBar_ < 0) return;
+  ControlState& bar = controls_[statusBar_];
+  if (bar.spec.text == text) return;
+  bar.spec.text.assign(text);
+  Record(bar, ChangeKind::kState, -1);
+}
+
+std::string WindowModel::StatusMessage() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return statusBar_ < 0 ? std::string() : controls_[statusBar_].spec.text;
+}
+
+void WindowModel::PostNotice(Notice notice) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (notices_.size() >= kMaxPendingAlerts) notices_.pop_front();
+  notices_.push_back(std::move(notice));
+  hasNotices_.store(true, std::memory_order_release);
+}
+
+void WindowModel::PostAlert(std::string text) {
+  PostNotice({.kind = NoticeKind::kAlert, .title = {}, .text = std::move(text), .ms = 0});
+}
+
+void WindowModel::PostStatusNotice(std::string text, int32_t ms) {
+  PostNotice({.kind = NoticeKind::kStatus, .title = {}, .text = std::move(text), .ms = ms});
+}
+
+void WindowModel::PostDocument(std::string title, std::string html) {
+  PostNotice(
+      {.kind = NoticeKind::kDocument, .title = std::move(title), .text = std::move(html), .ms = 0});
 }
 
 std::vector<std::string> WindowModel::TakeAlerts() {
-  if (!hasAlerts_.load(std::memory_order_acquire)) return {};
+  if (!hasNotices_.load(std::memory_order_acquire)) return {};
   std::lock_guard<std::mutex> lock(mutex_);
-  std::vector<std::string> taken(alerts_.begin(), alerts_.end());
-  alerts_.clear();
-  hasAlerts_.store(false, std::memory_order_release);
+  std::vector<std::string> taken;
+  std::deque<Notice> kept;
+  for (Notice& notice : notices_) {
+    if (notice.kind == NoticeKind::kAlert) {
+      taken.push_back(std::move(notice.text));
+    } else {
+      kept.push_back(std::move(notice));
+    }
+  }
+  notices_.swap(kept);
+  hasNotices_.store(!notices_.empty(), std::memory_order_release);
   return taken;
+}
+
+std::vector<Notice> WindowModel::TakeNotices() {
+  if (!hasNotices_.load(std::memory_order_acquire)) return {};
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<Notice> taken(std::make_move_iterator(notices_.begin()),
+                            std::make_move_iterator(notices_.end()));
+  notices_.clear();
+  hasNotices_.store(false, std::memory_order_release);
+  return taken;
+}
+
+void WindowModel::SetPageTitle(std::string_view tab, int32_t page, std::string_view text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ControlState* control = Find(tab, ControlKind::kTab);
+  if (!control || page < 0 || page >= static_cast<int32_t>(control->spec.pages.size())) return;
+  std::string& title = control->spec.pages[static_cast<size_t>(page)];
+  if (title == text) return;
+  title.assign(text);
+  Record(*control, ChangeKind::kState, -1);
+}
+
+std::string WindowModel::PageTitle(std::string_view tab, int32_t page) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const ControlState* control = Find(tab, ControlKind::kTab);
+  if (!control || page < 0 || page >= static_cast<int32_t>(control->spec.pages.size())) return {};
+  return control->spec.pages[static_cast<size_t>(page)];
+}
+
+void WindowModel::SetCurrentPage(std::string_view tab, int32_t page) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ControlState* control = Find(tab, ControlKind::kTab);
+  if (!control || page < 0 || page >= static_cast<int32_t>(control->spec.pages.size())) return;
+  if (control->spec.currentPage == page) return;
+  control->spec.currentPage = page;
+  Record(*control, ChangeKind::kState, -1);
+}
+
+int32_t WindowModel::CurrentPage(std::string_view tab) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const ControlState* control = Find(tab, ControlKind::kTab);
+  return control ? control->spec.currentPage : 0;
+}
+
+void WindowModel::SetHighlightedPage(std::string_view tab, int32_t page) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ControlState* control = Find(tab, ControlKind::kTab);
+  if (!control || control->spec.highlightedPage == page) return;
+  control->spec.highlightedPage = page;
+  Record(*control, ChangeKind::kState, -1);
 }
 
 std::vector<std::string> WindowModel::FindEditBoxes() const {
@@ -230,6 +316,80 @@ bool WindowModel::Click(std::string_view name) {
   // Run without the lock: the handler reads and changes controls itself.
   handler();
   return true;
+}
+
+void WindowModel::SetChangeHandler(std::string_view name, std::function<void()> handler) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ControlState* control = FindAny(name);
+  if (control) control->onChange = std::move(handler);
+}
+
+bool WindowModel::UserChanged(std::string_view name) {
+  std::function<void()> handler;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ControlState* control = FindAny(name);
+    if (!control || !control->onChange) return false;
+    handler = control->onChange;
+  }
+  handler();
+  return true;
+}
+
+void WindowModel::SetRowHandler(std::string_view list, RowHandler handler) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ControlState* control = Find(list, ControlKind::kList);
+  if (control) control->onRow = std::move(handler);
+}
+
+bool WindowModel::RowAction(std::string_view list, int32_t action, int32_t row) {
+  RowHandler handler;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ControlState* control = Find(list, ControlKind::kList);
+    if (!control || !control->onRow) return false;
+    if (row < 0 || row >= static_cast<int32_t>(control->rows.size())) return false;
+    if (action != kRowActivated &&
+        (action < 0 || action >= static_cast<int32_t>(control->spec.menu.size()))) {
+      return false;
+    }
+    handler = control->onRow;
+  }
+  handler(action, row);
+  return true;
+}
+
+void WindowModel::SetRowPreview(std::string_view list,
+                                std::function<std::string(int32_t row)> provider) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ControlState* control = Find(list, ControlKind::kList);
+  if (control) control->preview = std::move(provider);
+}
+
+std::string WindowModel::RowPreview(std::string_view list, int32_t row) const {
+  std::function<std::string(int32_t)> provider;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const ControlState* control = Find(list, ControlKind::kList);
+    if (!control || !control->preview) return {};
+    if (row < 0 || row >= static_cast<int32_t>(control->rows.size())) return {};
+    provider = control->preview;
+  }
+  return provider(row);
+}
+
+void WindowModel::SetCloseQuestion(std::function<std::string()> question) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  closeQuestion_ = std::move(question);
+}
+
+std::string WindowModel::CloseQuestion() const {
+  std::function<std::string()> question;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    question = closeQuestion_;
+  }
+  return question ? question() : std::string();
 }
 
 ChangeBatch WindowModel::ChangesSince(uint64_t id) const {

@@ -40,6 +40,17 @@ struct Change {
   ChangeKind kind = ChangeKind::kState;
 };
 
+// Something the view shows once: a message box, a passing status-bar text, a
+// document in a dialog.
+enum class NoticeKind { kAlert, kStatus, kDocument };
+
+struct Notice {
+  NoticeKind kind = NoticeKind::kAlert;
+  std::string title;  // documents only (GBK)
+  std::string text;   // GBK
+  int32_t ms = 0;     // status texts only: how long it shows
+};
+
 struct ChangeBatch {
   uint64_t lastId = 0;          // ask for the next batch with this id
   bool everything = false;      // too much changed to list: refresh every control
@@ -101,14 +112,34 @@ class WindowModel {
   void SetStatusText(int32_t pane, std::string_view text);
   std::string StatusText(int32_t pane) const;
 
+  // A message over the whole status bar (GBK) that stays until replaced;
+  // empty text shows the panes again.
+  void SetStatusMessage(std::string_view text);
+  std::string StatusMessage() const;
+
   // Asks the view to show |text| (GBK) in a message box, for what the user
   // must not miss (a crawl that cannot start). Returns at once. At most
-  // kMaxPendingAlerts wait for the view; a window without a view drops the
-  // oldest.
+  // kMaxPendingAlerts notices wait for the view; a window without a view
+  // drops the oldest.
   void PostAlert(std::string text);
-  // Takes the alerts not yet shown, oldest first. The view, on its thread.
+  // Asks the view to show |text| over the status bar for |ms| milliseconds.
+  void PostStatusNotice(std::string text, int32_t ms);
+  // Asks the view to show |html| (GBK, simple HTML) in a dialog titled |title|.
+  void PostDocument(std::string title, std::string html);
+  // Takes the alerts not yet shown, oldest first, leaving other notices.
   std::vector<std::string> TakeAlerts();
+  // Takes every notice not yet shown, oldest first. The view, on its thread.
+  std::vector<Notice> TakeNotices();
   static constexpr size_t kMaxPendingAlerts = 16;
+
+  // The caption of page |page| of tab control |tab|; nothing for a bad page.
+  void SetPageTitle(std::string_view tab, int32_t page, std::string_view text);
+  std::string PageTitle(std::string_view tab, int32_t page) const;
+  // The page tab control |tab| shows (0 when unknown).
+  void SetCurrentPage(std::string_view tab, int32_t page);
+  int32_t CurrentPage(std::string_view tab) const;
+  // Marks one page of |tab| for the user's attention; -1 for none.
+  void SetHighlightedPage(std::string_view tab, int32_t page);
 
   // Names of the edit boxes (spinner boxes included), in control order.
   std::vector<std::string> FindEditBoxes() const;
@@ -119,6 +150,30 @@ class WindowModel {
   // caller guarantees is the window thread. A disabled button, or one without
   // a handler, does nothing. Returns true when a handler ran.
   bool Click(std::string_view name);
+
+  // Sets what runs when the user changes control |name|: types into an edit
+  // box, ticks a check box, turns a tab control's page. UserChanged runs it
+  // on the calling thread, the window thread, after the view has put the
+  // user's change into the model; false when there is no handler.
+  void SetChangeHandler(std::string_view name, std::function<void()> handler);
+  bool UserChanged(std::string_view name);
+
+  // What a list view's rows offer: |action| is kRowActivated (double-click,
+  // Enter) or the index of a context-menu caption; |row| counts as the model
+  // does (from 0, oldest first). Runs on the window thread.
+  static constexpr int32_t kRowActivated = -1;
+  using RowHandler = std::function<void(int32_t action, int32_t row)>;
+  void SetRowHandler(std::string_view list, RowHandler handler);
+  bool RowAction(std::string_view list, int32_t action, int32_t row);
+  // The picture (GBK path) shown when the pointer rests on a row; empty for
+  // none. The provider runs on the window thread and should be quick.
+  void SetRowPreview(std::string_view list, std::function<std::string(int32_t row)> provider);
+  std::string RowPreview(std::string_view list, int32_t row) const;
+
+  // What the view asks (GBK, yes/no) before the window closes; an empty
+  // question lets it close at once. Window thread.
+  void SetCloseQuestion(std::function<std::string()> question);
+  std::string CloseQuestion() const;
 
   // Id of the latest change (0 before any). Cheap; any thread.
   uint64_t LastChangeId() const { return lastId_.load(std::memory_order_acquire); }
@@ -131,6 +186,9 @@ class WindowModel {
     ControlSpec spec;
     std::vector<std::vector<std::string>> rows;  // list views only
     std::function<void()> onClick;
+    std::function<void()> onChange;
+    RowHandler onRow;
+    std::function<std::string(int32_t)> preview;
   };
 
   // Lets the name map be searched with a string_view.
@@ -147,6 +205,7 @@ class WindowModel {
   ControlState* FindAny(std::string_view name);
   const ControlState* FindAny(std::string_view name) const;
   void Record(const ControlState& control, ChangeKind kind, int32_t row);
+  void PostNotice(Notice notice);
 
   mutable std::mutex mutex_;
   std::string title_;                                                           // guarded by mutex_
@@ -155,10 +214,11 @@ class WindowModel {
   std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>> byName_;  // guarded by mutex_
   int32_t statusBar_ = -1;                                                      // guarded by mutex_
   std::deque<Change> log_;                                                      // guarded by mutex_
-  uint64_t firstLoggedAfter_ = 0;       // log_ holds every change after this id; guarded by mutex_
-  std::atomic<uint64_t> lastId_{0};     // written under mutex_
-  std::deque<std::string> alerts_;      // guarded by mutex_
-  std::atomic<bool> hasAlerts_{false};  // written under mutex_; lets the view skip the lock
+  uint64_t firstLoggedAfter_ = 0;        // log_ holds every change after this id; guarded by mutex_
+  std::atomic<uint64_t> lastId_{0};      // written under mutex_
+  std::deque<Notice> notices_;           // guarded by mutex_
+  std::atomic<bool> hasNotices_{false};  // written under mutex_; lets the view skip the lock
+  std::function<std::string()> closeQuestion_;  // guarded by mutex_
 };
 
 }  // namespace tarvik

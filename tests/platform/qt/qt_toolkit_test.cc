@@ -59,20 +59,20 @@ TEST_F(QtToolkitTest, TypedFileOrFolderIsChosenWhenFilesAreShown) {
     EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("选择配置文件"));
     TypePath(dialog, folder);
   });
-  EXPECT_EQ(GbkToUtf8(toolkit_.BrowseFolder(Utf8ToGbk("选择配置文件"), true)),
+  EXPECT_EQ(GbkToUtf8(toolkit_.BrowseFolder(Utf8ToGbk("选择配置文件"), true, "")),
             folder.toStdString());
 
   WhenDialogOpens([&](QFileDialog* dialog) { TypePath(dialog, dir_.filePath("setsoft.ini")); });
-  EXPECT_EQ(toolkit_.BrowseFolder("x", true), dir_.filePath("setsoft.ini").toStdString());
+  EXPECT_EQ(toolkit_.BrowseFolder("x", true, ""), dir_.filePath("setsoft.ini").toStdString());
 }
 
 TEST_F(QtToolkitTest, FolderDialogPicksAFolderAndCancelGivesNothing) {
   const QString folder = dir_.filePath(QString::fromUtf8("图片"));
   WhenDialogOpens([&](QFileDialog* dialog) { TypePath(dialog, folder); });
-  EXPECT_EQ(GbkToUtf8(toolkit_.BrowseFolder("x", false)), folder.toStdString());
+  EXPECT_EQ(GbkToUtf8(toolkit_.BrowseFolder("x", false, "")), folder.toStdString());
 
   WhenDialogOpens([](QFileDialog* dialog) { dialog->reject(); });
-  EXPECT_EQ(toolkit_.BrowseFolder("x", false), "");
+  EXPECT_EQ(toolkit_.BrowseFolder("x", false, ""), "");
 }
 
 }  // namespace

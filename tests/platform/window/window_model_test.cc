@@ -199,8 +199,8 @@ TEST(WindowModelConcurrencyTest, ConcurrentReadersAndWritersKeepEveryWrite) {
 TEST(HeadlessToolkitTest, BrowseAnswersFromTheScriptThenCancels) {
   HeadlessToolkit toolkit;
   toolkit.AddBrowseAnswer("/tmp/a");
-  EXPECT_EQ(toolkit.BrowseFolder("first", false), "/tmp/a");
-  EXPECT_EQ(toolkit.BrowseFolder("second", true), "");
+  EXPECT_EQ(toolkit.BrowseFolder("first", false, ""), "/tmp/a");
+  EXPECT_EQ(toolkit.BrowseFolder("second", true, ""), "");
   ASSERT_EQ(toolkit.Asked().size(), 2u);
   EXPECT_EQ(toolkit.Asked()[1].title, "second");
   EXPECT_TRUE(toolkit.Asked()[1].showFiles);

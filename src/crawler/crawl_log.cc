@@ -1,0 +1,93 @@
+#include "crawler/crawl_log.h"
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "mainwindow/control_ids.h"
+#include "text/text.h"
+
+namespace tarvik {
+namespace {
+
+constexpr char kLogCaption[] = "\xC8\xD5\xD6\xBE";  // 日志
+
+// "HH:MM:SS" of |seconds| in the user's time zone.
+std::string TimeOfDay(int64_t seconds) {
+  std::time_t when = static_cast<std::time_t>(seconds);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &when);
+#else
+  localtime_r(&when, &local);
+#endif
+  char text[16];
+  std::strftime(text, sizeof text, "%H:%M:%S", &local);
+  return text;
+}
+
+}  // namespace
+
+std::string LogKindName(ReportKind kind) {
+  switch (kind) {
+    case ReportKind::kSetting:
+      return "\xC9\xE8\xD6\xC3";  // 设置
+    case ReportKind::kSite:
+      return "\xCD\xF8\xD5\xBE";  // 网站
+    case ReportKind::kPageFailed:
+      return "\xD2\xB3\xC3\xE6\xCA\xA7\xB0\xDC";  // 页面失败
+    case ReportKind::kPictureFailed:
+      return "\xCD\xBC\xC6\xAC\xCA\xA7\xB0\xDC";  // 图片失败
+    case ReportKind::kCutShort:
+      return "\xB9\xE6\xD4\xF2\xCA\xDC\xCF\xDE";  // 规则受限
+    case ReportKind::kLedger:
+      return "\xBC\xC7\xC2\xBC";  // 记录
+  }
+  return {};
+}
+
+void CrawlLog::Publish(const CrawlReport& report) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<ReportEntry> fresh = report.Since(&next_);
+  if (fresh.empty()) return;
+  for (const ReportEntry& entry : fresh) {
+    int32_t row = window_.ListAppendRow(kListLog);
+    window_.ListSetCell(kListLog, row, 0, TimeOfDay(entry.at));
+    window_.ListSetCell(kListLog, row, 1, LogKindName(entry.kind));
+    window_.ListSetCell(kListLog, row, 2, entry.subject);
+    window_.ListSetCell(kListLog, row, 3, entry.reason);
+  }
+  if (window_.CurrentPage(kTabPages) != kLogPage) {
+    unseen_ += static_cast<int32_t>(fresh.size());
+    ShowCaptionLocked();
+  }
+}
+
+void CrawlLog::PageTurned() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (window_.CurrentPage(kTabPages) != kLogPage || unseen_ == 0) return;
+  unseen_ = 0;
+  ShowCaptionLocked();
+}
+
+void CrawlLog::Clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  next_ = 0;
+  unseen_ = 0;
+  window_.ListClear(kListLog);
+  ShowCaptionLocked();
+}
+
+int32_t CrawlLog::Unseen() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return unseen_;
+}
+
+void CrawlLog::ShowCaptionLocked() {
+  std::string caption = kLogCaption;
+  if (unseen_ > 0) caption += " (" + ToDecimal(unseen_) + ")";
+  window_.SetPageTitle(kTabPages, kLogPage, caption);
+  window_.SetHighlightedPage(kTabPages, unseen_ > 0 ? kLogPage : -1);
+}
+
+}  // namespace tarvik

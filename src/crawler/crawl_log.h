@@ -1,0 +1,45 @@
+// CrawlLog: the window's page "日志", where every error and failure of the
+// crawl shows with its time and reason, newest on top. Entries the user has
+// not seen yet are counted in the page's caption ("日志 (3)"), which is
+// highlighted until the page is shown. Any thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+#include "crawler/crawl_report.h"
+#include "platform/window/window_model.h"
+
+namespace tarvik {
+
+class CrawlLog {
+ public:
+  explicit CrawlLog(WindowModel& window) : window_(window) {}
+
+  // Adds the entries |report| gained since the last call to the log page.
+  void Publish(const CrawlReport& report);
+
+  // The user turned the tab control's page: showing the log page marks
+  // every entry as seen.
+  void PageTurned();
+
+  // Empties the log page (a new crawl starts, its report is empty).
+  void Clear();
+
+  // Entries added while the log page was not shown, since it last was.
+  int32_t Unseen() const;
+
+ private:
+  void ShowCaptionLocked();
+
+  WindowModel& window_;
+  mutable std::mutex mutex_;
+  size_t next_ = 0;     // guarded by mutex_: the report's first entry not published
+  int32_t unseen_ = 0;  // guarded by mutex_
+};
+
+// |entry|'s kind as the log page names it (GBK).
+std::string LogKindName(ReportKind kind);
+
+}  // namespace tarvik
