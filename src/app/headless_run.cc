@@ -15,6 +15,7 @@
 #include "crawler/crawl_control.h"
 #include "crawler/crawl_globals.h"
 #include "crawler/crawl_report.h"
+#include "crawler/crawl_status.h"
 #include "crawler/settings_check.h"
 #include "mainwindow/control_ids.h"
 #include "mainwindow/main_window.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "crawler/crawl_globals.h"
+#include "crawler/crawl_status.h"
 #include "crawler/download_stage.h"
 #include "crawler/home_page_stage.h"
 #include "crawler/retry_failed_stage.h"
@@ -27,81 +28,13 @@
 namespace tarvik {
 namespace {
 
-constexpr char kDownloadedLabel[] =
-    "\xD2\xD1\xCF\xC2\xD4\xD8\xCD\xBC\xC6\xAC\xA3\xBA";  // 已下载图片：
-constexpr char kCollectingLabel[] =
-    "\xD5\xFD\xD4\xDA\xB2\xC9\xBC\xAF\xC8\xCE\xCE\xF1\xCA\xFD\xA3\xBA";  // 正在采集任务数：
-constexpr char kDownloadingLabel[] =
-    "\xD5\xFD\xD4\xDA\xCF\xC2\xD4\xD8\xB5\xC4\xC8\xCE\xCE\xF1\xCA\xFD\xA3"
-    "\xBA";  // 正在下载的任务数：
-
 constexpr char kCannotStart[] = "The crawl cannot start:";
-constexpr char kWaitingLabel[] = " \xB5\xC8\xB4\xFD ";  // 等待
 
 constexpr int32_t kPoolIdleTimeoutMs = 5000;
 constexpr int32_t kPreviewCandidates = 64;
 constexpr int32_t kNoticeMs = 4000;
 constexpr int32_t kCategoryPoolMaxThreads = 2;
 constexpr int32_t kTickMs = 1000;
-
-std::string StateText(CrawlState state) {
-  switch (state) {
-    case CrawlState::kRunning:
-      return Utf8ToGbk("运行中");
-    case CrawlState::kPaused:
-      return Utf8ToGbk("已暂停");
-    case CrawlState::kStopping:
-      return Utf8ToGbk("正在停止");
-    case CrawlState::kStopped:
-      return Utf8ToGbk("已停止");
-    case CrawlState::kDone:
-      return Utf8ToGbk("完成");
-    case CrawlState::kIdle:
-      break;
-  }
-  return {};
-}
-
-// "12.3 秒", "4 分 05 秒", "1 小时 02 分".
-std::string Duration(int64_t ms) {
-  int64_t seconds = ms / 1000;
-  if (seconds < 60) {
-    return ToDecimal(static_cast<int32_t>(seconds)) + "." +
-           ToDecimal(static_cast<int32_t>(ms % 1000 / 100)) + Utf8ToGbk(" 秒");
-  }
-  auto twoDigits = [](int64_t n) {
-    return (n < 10 ? "0" : "") + ToDecimal(static_cast<int32_t>(n));
-  };
-  if (seconds < 3600) {
-    return ToDecimal(static_cast<int32_t>(seconds / 60)) + Utf8ToGbk(" 分 ") +
-           twoDigits(seconds % 60) + Utf8ToGbk(" 秒");
-  }
-  return ToDecimal(static_cast<int32_t>(seconds / 3600)) + Utf8ToGbk(" 小时 ") +
-         twoDigits(seconds / 60 % 60) + Utf8ToGbk(" 分");
-}
-
-int64_t CrawlMilliseconds() { return MonotonicMilliseconds() - Globals().startedMs.load(); }
-
-// The status bar's fourth pane: the state, and while running the pace and
-// the time left at that pace.
-std::string StatePane() {
-  CrawlGlobals& g = Globals();
-  const CrawlCounters& c = g.counters;
-  CrawlState state = g.state.load();
-  std::string text = StateText(state);
-  if (state != CrawlState::kRunning) return text;
-  int32_t done = c.downloadedCount.load() + c.skippedImageCount.load() + c.failedImageCount.load();
-  double seconds = static_cast<double>(CrawlMilliseconds()) / 1000.0;
-  if (seconds < 1.0 || done == 0) return text;
-  double rate = done / seconds;
-  text += "  " + ToDecimal(static_cast<int32_t>(rate)) + "." +
-          ToDecimal(static_cast<int32_t>(rate * 10) % 10) + Utf8ToGbk(" 张/秒");
-  int32_t left = c.totalImageCount.load() - done;
-  if (left > 0) {
-    text += Utf8ToGbk("，剩余 ") + Duration(static_cast<int64_t>(left / rate * 1000.0));
-  }
-  return text;
-}
 
 // Sets the buttons for |state|: idle, only Start; running, Pause and Stop;
 // paused, Continue and Stop; stopping, none.
@@ -118,27 +51,6 @@ void ShowState(CrawlState state) {
     g.window.SetEnabled(kButtonStop, state == CrawlState::kRunning || state == CrawlState::kPaused);
   }
   RefreshStatusBar();
-}
-
-// How the crawl ended, over the whole status bar: "完成：保存 S，跳过 K，失败
-// F，用时 …", "已停止：…" after Stop, "结束：…" when the site failed.
-std::string EndMessage(bool stopped) {
-  CrawlGlobals& g = Globals();
-  const CrawlCounters& c = g.counters;
-  size_t first = 0;
-  for (const ReportEntry& entry : g.report.Since(&first)) {
-    if (entry.kind == ReportKind::kSite) return Utf8ToGbk("结束：") + DescribeEntry(entry);
-  }
-  std::string text = Utf8ToGbk(stopped ? "已停止：" : "完成：");
-  text += Utf8ToGbk("保存 ") + ToDecimal(c.downloadedCount.load());
-  text += Utf8ToGbk("，跳过 ") + ToDecimal(c.skippedImageCount.load());
-  text += Utf8ToGbk("，失败 ") + ToDecimal(c.failedImageCount.load());
-  if (c.failedPageCount.load() > 0) {
-    text += Utf8ToGbk("，页面失败 ") + ToDecimal(c.failedPageCount.load());
-  }
-  if (g.report.Count(ReportKind::kLedger) > 0) text += Utf8ToGbk("，记录写入失败");
-  text += Utf8ToGbk("，用时 ") + Duration(CrawlMilliseconds());
-  return text;
 }
 
 // The crawl has let go: the log, the figures and the end, once more.
@@ -303,27 +215,6 @@ void RunCrawlBody(HttpRequest& request, RegexObject& regex) {
 }
 
 }  // namespace
-
-void RefreshStatusBar() {
-  CrawlGlobals& g = Globals();
-  const CrawlCounters& c = g.counters;
-  std::lock_guard<CriticalSection> lock(g.sharedLock);
-  g.window.SetStatusText(0, std::string(kDownloadedLabel) + ToDecimal(c.downloadedCount.load()) +
-                                "/" + ToDecimal(c.totalImageCount.load()));
-  g.window.SetStatusText(1, std::string(kCollectingLabel) + ToDecimal(c.activeCollectTasks.load()));
-  std::string downloading =
-      std::string(kDownloadingLabel) + ToDecimal(c.activeDownloadTasks.load());
-  // A host the site told to wait is said here, so a quiet crawl is explained.
-  for (const auto& [host, ms] : g.gate.BackingOff()) {
-    downloading += kWaitingLabel;
-    downloading += host;
-    downloading += ' ';
-    downloading += ToDecimal(static_cast<int32_t>((ms + 999) / 1000));
-    downloading += " s";
-  }
-  g.window.SetStatusText(2, downloading);
-  g.window.SetStatusText(3, StatePane());
-}
 
 void OnStartClicked() {
   CrawlGlobals& g = Globals();

@@ -58,8 +58,4 @@ CrawlHandlers WindowCrawlHandlers();
 // Returns 0.
 int32_t RunCrawl(int32_t unused);
 
-// Writes the three counters and the crawl's state, pace and time left into
-// the status bar. Takes sharedLock.
-void RefreshStatusBar();
-
 }  // namespace tarvik

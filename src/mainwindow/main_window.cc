@@ -165,9 +165,9 @@ void MainWindow::Build() {
 
   // The fourth pane (the crawl's state, speed and time left) takes the rest.
   ControlSpec status = Spec(kStatusBar, ControlKind::kStatusBar, "", Rect{0, 367, 624, 20});
-  status.panes = {{170, Utf8ToGbk("已下载图片：")},
-                  {150, Utf8ToGbk("正在采集任务数：")},
-                  {160, Utf8ToGbk("正在下载的任务数：")},
+  status.panes = {{150, Utf8ToGbk("已下载图片：")},
+                  {125, Utf8ToGbk("正在采集任务数：")},
+                  {140, Utf8ToGbk("正在下载的任务数：")},
                   {0, ""}};
   status.anchors = kGrowWidth | kFollowBottom;
   window_.AddControl(std::move(status));

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPersistentModelIndex>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
@@ -322,20 +321,14 @@ void QtWindow::Refresh() {
     // Like a terminal, the view follows the newest rows only while the
     // user has not scrolled away from them.
     if (work.showRow >= 0 && work.atBottom && !table->NewestFirst()) {
-      // The view grows its scroll range for new rows only when it lays
-      // itself out again, so scrolling at once would stop short of the
-      // newest rows: scroll once the pending layout has run.
+      // scrollToBottom lays the view out first, so the scroll range already
+      // holds the rows just added.
       auto* view = static_cast<QTableView*>(widgets_[index]);
-      QPersistentModelIndex row(table->index(work.showRow, 0));
-      // A zero timer runs after the view's own delayed layout timer.
-      QTimer::singleShot(0, view, [view, row] {
-        if (!row.isValid()) return;
-        if (row.row() == row.model()->rowCount() - 1) {
-          view->scrollToBottom();
-        } else {
-          view->scrollTo(row);
-        }
-      });
+      if (work.showRow >= table->rowCount() - 1) {
+        view->scrollToBottom();
+      } else {
+        view->scrollTo(table->index(work.showRow, 0));
+      }
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -167,6 +168,39 @@ TEST_F(QtWindowTest, ClickRunsItsHandlerOnTheWindowThread) {
   QTest::mouseClick(Widget<QPushButton>("button"), Qt::LeftButton);
   EXPECT_EQ(handlerThread, QThread::currentThread());
   EXPECT_EQ(handlerThread, qApp->thread());
+}
+
+// Like a terminal: new rows are followed while the view shows the last one,
+// and a user who scrolled up to read is left where they are.
+TEST_F(QtWindowTest, TheListFollowsNewRowsOnlyFromTheBottom) {
+  QTableView* view = Widget<QTableView>("list");
+  QScrollBar* bar = view->verticalScrollBar();
+  auto addRows = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      int row = model_.ListAppendRow("list");
+      model_.ListSetCell("list", row, 0, std::to_string(row + 1));
+      model_.ListShowRow("list", row);
+      if (i % 3 == 0) {
+        window_->Refresh();
+        QTest::qWait(5);
+      }
+    }
+    window_->Refresh();
+    QTest::qWait(50);
+  };
+  addRows(60);
+  ASSERT_GT(bar->maximum(), 0);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  addRows(40);
+  EXPECT_EQ(bar->value(), bar->maximum());
+
+  bar->setValue(bar->maximum() / 2);
+  const int reading = bar->value();
+  addRows(30);
+  EXPECT_EQ(bar->value(), reading);
+  bar->setValue(bar->maximum());  // back at the bottom: following again
+  addRows(30);
+  EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 TEST_F(QtWindowTest, ManyWorkersWritingCellsWhileTheViewRepaints) {

@@ -1,0 +1,141 @@
+#include "crawler/crawl_status.h"
+
+#include <cmath>
+#include <cstdint>
+#include <mutex>
+
+#include "crawler/crawl_globals.h"
+#include "platform/encoding/encoding.h"
+#include "platform/sync/monotonic_clock.h"
+#include "text/text.h"
+
+namespace tarvik {
+namespace {
+
+constexpr char kDownloadedLabel[] =
+    "\xD2\xD1\xCF\xC2\xD4\xD8\xCD\xBC\xC6\xAC\xA3\xBA";  // 已下载图片：
+constexpr char kCollectingLabel[] =
+    "\xD5\xFD\xD4\xDA\xB2\xC9\xBC\xAF\xC8\xCE\xCE\xF1\xCA\xFD\xA3\xBA";  // 正在采集任务数：
+constexpr char kDownloadingLabel[] =
+    "\xD5\xFD\xD4\xDA\xCF\xC2\xD4\xD8\xB5\xC4\xC8\xCE\xCE\xF1\xCA\xFD\xA3"
+    "\xBA";                                             // 正在下载的任务数：
+constexpr char kWaitingLabel[] = " \xB5\xC8\xB4\xFD ";  // 等待
+
+std::string StateText(CrawlState state) {
+  switch (state) {
+    case CrawlState::kRunning:
+      return Utf8ToGbk("运行中");
+    case CrawlState::kPaused:
+      return Utf8ToGbk("已暂停");
+    case CrawlState::kStopping:
+      return Utf8ToGbk("正在停止");
+    case CrawlState::kStopped:
+      return Utf8ToGbk("已停止");
+    case CrawlState::kDone:
+      return Utf8ToGbk("完成");
+    case CrawlState::kIdle:
+      break;
+  }
+  return {};
+}
+
+std::string TwoDigits(int64_t n) {
+  return (n < 10 ? "0" : "") + ToDecimal(static_cast<int32_t>(n));
+}
+
+// "12.3 秒", "4 分 05 秒", "1 小时 02 分".
+std::string Duration(int64_t ms) {
+  int64_t seconds = ms / 1000;
+  if (seconds < 60) {
+    return ToDecimal(static_cast<int32_t>(seconds)) + "." +
+           ToDecimal(static_cast<int32_t>(ms % 1000 / 100)) + Utf8ToGbk(" 秒");
+  }
+  if (seconds < 3600) {
+    return ToDecimal(static_cast<int32_t>(seconds / 60)) + Utf8ToGbk(" 分 ") +
+           TwoDigits(seconds % 60) + Utf8ToGbk(" 秒");
+  }
+  return ToDecimal(static_cast<int32_t>(seconds / 3600)) + Utf8ToGbk(" 小时 ") +
+         TwoDigits(seconds / 60 % 60) + Utf8ToGbk(" 分");
+}
+
+// "m:ss", or "h:mm:ss" from an hour on.
+std::string Clock(int64_t seconds) {
+  std::string text = seconds >= 3600 ? ToDecimal(static_cast<int32_t>(seconds / 3600)) + ":" +
+                                           TwoDigits(seconds / 60 % 60)
+                                     : ToDecimal(static_cast<int32_t>(seconds / 60));
+  return text + ":" + TwoDigits(seconds % 60);
+}
+
+int64_t CrawlMilliseconds() { return MonotonicMilliseconds() - Globals().startedMs.load(); }
+
+// The status bar's fourth pane: the state, and while running the pace and
+// the time left at that pace.
+std::string StatePane() {
+  CrawlGlobals& g = Globals();
+  const CrawlCounters& c = g.counters;
+  CrawlState state = g.state.load();
+  std::string text = StateText(state);
+  if (state != CrawlState::kRunning) return text;
+  int32_t done = c.downloadedCount.load() + c.skippedImageCount.load() + c.failedImageCount.load();
+  double seconds = static_cast<double>(CrawlMilliseconds()) / 1000.0;
+  if (seconds < 1.0 || done == 0) return text;
+  double rate = done / seconds;
+  // Short enough for the pane at the window's first size.
+  text += ' ';
+  if (rate >= 10) {
+    text += ToDecimal(static_cast<int32_t>(std::lround(rate)));
+  } else {
+    auto tenths = static_cast<int32_t>(std::lround(rate * 10));
+    text += ToDecimal(tenths / 10) + "." + ToDecimal(tenths % 10);
+  }
+  text += Utf8ToGbk("张/秒");
+  int32_t left = c.totalImageCount.load() - done;
+  if (left > 0) text += Utf8ToGbk(" 剩余 ") + Clock(static_cast<int64_t>(left / rate));
+  return text;
+}
+
+}  // namespace
+
+void RefreshStatusBar() {
+  CrawlGlobals& g = Globals();
+  const CrawlCounters& c = g.counters;
+  std::lock_guard<CriticalSection> lock(g.sharedLock);
+  g.window.SetStatusText(0, std::string(kDownloadedLabel) + ToDecimal(c.downloadedCount.load()) +
+                                "/" + ToDecimal(c.totalImageCount.load()));
+  g.window.SetStatusText(1, std::string(kCollectingLabel) + ToDecimal(c.activeCollectTasks.load()));
+  std::string downloading =
+      std::string(kDownloadingLabel) + ToDecimal(c.activeDownloadTasks.load());
+  // A host the site told to wait is said here, so a quiet crawl is explained.
+  for (const auto& [host, ms] : g.gate.BackingOff()) {
+    downloading += kWaitingLabel;
+    downloading += host;
+    downloading += ' ';
+    downloading += ToDecimal(static_cast<int32_t>((ms + 999) / 1000));
+    downloading += " s";
+  }
+  g.window.SetStatusText(2, downloading);
+  g.window.SetStatusText(3, StatePane());
+}
+
+// How the crawl ended, over the whole status bar: "完成：保存 S，跳过 K，失败
+// F，用时 …", "已停止：…" after Stop, "结束：…" when the site failed.
+std::string EndMessage(bool stopped) {
+  CrawlGlobals& g = Globals();
+  const CrawlCounters& c = g.counters;
+  size_t first = 0;
+  for (const ReportEntry& entry : g.report.Since(&first)) {
+    if (entry.kind == ReportKind::kSite) return Utf8ToGbk("结束：") + DescribeEntry(entry);
+  }
+  std::string text = Utf8ToGbk(stopped ? "已停止：" : "完成：");
+  text += Utf8ToGbk("保存 ") + ToDecimal(c.downloadedCount.load());
+  text += Utf8ToGbk("，跳过 ") + ToDecimal(c.skippedImageCount.load());
+  text += Utf8ToGbk("，失败 ") + ToDecimal(c.failedImageCount.load());
+  if (c.failedPageCount.load() > 0) {
+    text += Utf8ToGbk("，页面失败 ") + ToDecimal(c.failedPageCount.load());
+  }
+  if (g.report.Count(ReportKind::kLedger) > 0) text += Utf8ToGbk("，记录写入失败");
+  text += Utf8ToGbk("，用时 ") + Duration(CrawlMilliseconds());
+  return text;
+}
+
+}  // namespace tarvik
