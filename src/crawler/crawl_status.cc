@@ -124,7 +124,9 @@ std::string EndMessage(bool stopped) {
   const CrawlCounters& c = g.counters;
   size_t first = 0;
   for (const ReportEntry& entry : g.report.Since(&first)) {
-    if (entry.kind == ReportKind::kSite) return Utf8ToGbk("结束：") + DescribeEntry(entry);
+    if (entry.kind == ReportKind::kSite && !stopped) {
+      return Utf8ToGbk("结束：") + DescribeEntry(entry);
+    }
   }
   std::string text = Utf8ToGbk(stopped ? "已停止：" : "完成：");
   text += Utf8ToGbk("保存 ") + ToDecimal(c.downloadedCount.load());

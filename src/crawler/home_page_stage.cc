@@ -10,6 +10,7 @@
 #include "crawler/pattern_search.h"
 #include "crawler/retry.h"
 #include "platform/fs/file_system.h"
+#include "platform/sync/monotonic_clock.h"
 #include "text/text.h"
 
 namespace tarvik {
@@ -50,6 +51,7 @@ void RunHomePageStage(HttpRequest& request, RegexObject& regex, std::string_view
     QueueCategory(settings.SiteUrl());
     return;
   }
+  const int64_t askedAt = MonotonicMilliseconds();
   PageResult home = FetchPage(request, siteUrl);
   if (!home.ok) {
     ReportFailedPage(siteUrl, home);
@@ -57,6 +59,13 @@ void RunHomePageStage(HttpRequest& request, RegexObject& regex, std::string_view
       g.report.Add(
           ReportKind::kSite, std::string(siteUrl),
           "the home page could not be read: " + FailureReason(home.outcome, home.attempts));
+    } else {
+      // A site that never answers is stopped by hand: the log still says why
+      // nothing was crawled.
+      g.report.Add(ReportKind::kSite, std::string(siteUrl),
+                   "stopped while waiting for the home page, which had not been read after " +
+                       ToDecimal(static_cast<int32_t>((MonotonicMilliseconds() - askedAt) / 1000)) +
+                       " s");
     }
     return;
   }

@@ -1,6 +1,13 @@
 // Sites and settings that give the crawler nothing useful: every crawl must
 // still end by itself, write no picture and leave nothing half-done.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "crawl_fixture.h"
@@ -61,6 +68,34 @@ TEST_F(BadSiteTest, RedirectLoopsGarbageAndHugePagesEndTheCrawl) {
     ExpectEmptyEnd();
     window_.SetTicked(kCheckCategoryMode, true);
   }
+}
+
+// A listening socket nobody accepts from: connections succeed, no byte comes.
+TEST_F(BadSiteTest, ASiteThatNeverAnswersStopsAtOnceAndTheLogSaysWhy) {
+  int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(silent, 8), 0);
+  socklen_t length = sizeof address;
+  ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
+  window_.SetText(kEditSiteUrl,
+                  "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/");
+
+  window_.Click(kButtonStart);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  auto before = std::chrono::steady_clock::now();
+  window_.Click(kButtonStop);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+  ::close(silent);
+
+  ASSERT_EQ(window_.ListRowCount(kListLog), 1);
+  EXPECT_NE(window_.ListCell(kListLog, 0, 3).find("stopped while waiting for the home page"),
+            std::string::npos)
+      << window_.ListCell(kListLog, 0, 3);
+  EXPECT_EQ(window_.StatusMessage().rfind(Utf8ToGbk("已停止：保存 0"), 0), 0u);
+  EXPECT_TRUE(window_.IsEnabled(kButtonStart));
 }
 
 TEST_F(BadSiteTest, WrongMarkersFindNothingAndInvalidPatternsStopBeforeAnyRequest) {

@@ -175,29 +175,46 @@ TEST_F(CrawlLedgerTest, UpdateModeStopsAfterTheFirstListPageOfFinishedGalleries)
 TEST_F(CrawlLedgerTest, FailedPicturesAreKeptWithTheirReasonAndRetriedAlone) {
   StartSite(SiteOf(1, 1, 3, 3, 3));
   const int broken = site_->Galleries()[1].number;
-  site_->SetFaults(
-      {{broken, 2, PictureFaultKind::kNotFound}, {broken, 3, PictureFaultKind::kNotFound}});
+  const int other = site_->Galleries()[2].number;
+  site_->SetFaults({{broken, 2, PictureFaultKind::kNotFound},
+                    {broken, 3, PictureFaultKind::kNotFound},
+                    {other, 1, PictureFaultKind::kNotFound}});
   CrawlToEnd();
   {
     Ledger ledger;
     ASSERT_EQ(ledger.Open(RootGbk(), LedgerAccess::kRead).status, LedgerStatus::kOpen);
     std::vector<LedgerFailure> failures = ledger.Failures();
-    ASSERT_EQ(failures.size(), 2u);
+    ASSERT_EQ(failures.size(), 3u);
     EXPECT_EQ(failures[0].number, 2);
     EXPECT_NE(failures[0].reason.find("404"), std::string::npos) << failures[0].reason;
     EXPECT_EQ(failures[0].attempts, 1);  // a 404 is not worth a second attempt
   }
-
   site_->SetFaults({});
+
+  // "重试失败的图片" on one gallery's row: that gallery's failures only.
+  int row = 0;
+  while (DescribeResultRow(row) &&
+         DescribeResultRow(row)->url.find(std::to_string(broken)) == std::string::npos) {
+    ++row;
+  }
+  ASSERT_TRUE(DescribeResultRow(row)) << "no row for gallery " << broken;
   site_->ClearRequestLog();
-  Globals().retryFailedOnly = true;
-  CrawlToEnd();
-  Globals().retryFailedOnly = false;
+  ASSERT_TRUE(window_.RowAction(kListResults, 2, row));
+  WaitForCrawl();
   EXPECT_EQ(Requests("/pic/"),
             (std::map<std::string, int>{{"/pic/" + std::to_string(broken) + "/2.jpg", 1},
                                         {"/pic/" + std::to_string(broken) + "/3.jpg", 1}}));
   EXPECT_EQ(static_cast<int>(site_->RequestLog().size()), 2);  // not one page
   EXPECT_EQ(ProgressOfRow(0), "3/3");
+
+  // All failures left: the other gallery's.
+  site_->ClearRequestLog();
+  Globals().retryFailedOnly = true;
+  CrawlToEnd();
+  EXPECT_FALSE(Globals().retryFailedOnly.load());  // asked for one crawl only
+  EXPECT_EQ(Requests("/pic/"),
+            (std::map<std::string, int>{{"/pic/" + std::to_string(other) + "/1.jpg", 1}}));
+  EXPECT_EQ(static_cast<int>(site_->RequestLog().size()), 1);
   ExpectEveryPictureInItsOwnFolder();
   Ledger ledger;
   ASSERT_EQ(ledger.Open(RootGbk(), LedgerAccess::kRead).status, LedgerStatus::kOpen);
