@@ -191,10 +191,53 @@ TEST_F(WindowQtTest, EachCrawlCountsFromZero) {
   ASSERT_TRUE(WaitForEnd());
   EXPECT_EQ(Pane(0), Q("已下载图片：0/%1").arg(total));
   EXPECT_TRUE(Message().startsWith(Q("完成：保存 0，跳过 %1，失败 0").arg(total)));
-  // A finished gallery reads its full count.
+  // A finished gallery reads its full count; its row's tooltip is its first
+  // picture.
   auto* list = Widget<QTableView>(kListResults);
   EXPECT_EQ(list->model()->index(0, 3).data().toString(),
             list->model()->index(0, 2).data().toString());
+  const QString tooltip = list->model()->index(0, 1).data(Qt::ToolTipRole).toString();
+  EXPECT_TRUE(tooltip.startsWith("<img src=\"")) << tooltip.toStdString();
+  const QString picture = tooltip.section('"', 1, 1);
+  EXPECT_TRUE(picture.endsWith("/1.jpg")) << picture.toStdString();
+  EXPECT_TRUE(fs::exists(picture.toStdString()));
+}
+
+TEST_F(WindowQtTest, KeysStartStopAndMoveOn) {
+  DemoOptions options = SmallSite();
+  options.latencyMs = 100;
+  StartSite(options);
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  QTest::keyClick(window_.get(), Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_TRUE(IsCrawlBusy()) << "Ctrl+Enter starts";
+  // Esc asks first; No leaves the crawl running, Yes stops it.
+  bool asked = false;
+  WhenModalOpens<QMessageBox>([&](QMessageBox* box) {
+    asked = true;
+    box->button(QMessageBox::No)->click();
+  });
+  QTest::keyClick(window_.get(), Qt::Key_Escape);
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(IsCrawlBusy());
+  window_->activateWindow();  // the offscreen platform gives it back only when asked
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  WhenModalOpens<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+  QTest::keyClick(window_.get(), Qt::Key_Escape);
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_TRUE(Message().startsWith(Q("已停止："))) << Message().toStdString();
+
+  // Enter clicks the focused button.
+  auto* start = Widget<QPushButton>(kButtonStart);
+  start->setFocus();
+  QTest::keyClick(start, Qt::Key_Return);
+  ASSERT_TRUE(WaitUntil([] { return IsCrawlBusy(); }, 5));
+  Click(kButtonStop);
+  // Tab leaves the list instead of walking its cells.
+  auto* list = Widget<QTableView>(kListResults);
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Tab);
+  EXPECT_FALSE(list->hasFocus());
 }
 
 TEST_F(WindowQtTest, CancelledFolderDialogChangesNothingAndAnEmptyFolderIsRefused) {

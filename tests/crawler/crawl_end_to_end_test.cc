@@ -48,6 +48,18 @@ TEST_F(CrawlTest, ThirtyGalleriesLandByteExactWithRowsAndCounters) {
       << GbkToUtf8(window_.StatusMessage());
   EXPECT_EQ(window_.ListCell(kListResults, 0, 3), "12");
   EXPECT_EQ(window_.ListCell(kListResults, 0, 4), "12/12");
+
+  // A row opens its gallery's folder (double-click, 打开文件夹) and copies
+  // its address (复制图集地址).
+  std::optional<ResultRowInfo> row = DescribeResultRow(0);
+  ASSERT_TRUE(row);
+  EXPECT_TRUE(fs::is_directory(NativePath(row->folder)));
+  EXPECT_TRUE(fs::exists(NativePath(row->firstPicture)));
+  ASSERT_TRUE(window_.RowAction(kListResults, WindowModel::kRowActivated, 0));
+  ASSERT_TRUE(window_.RowAction(kListResults, 0, 0));
+  EXPECT_EQ(toolkit_->Opened(), (std::vector<std::string>{row->folder, row->folder}));
+  ASSERT_TRUE(window_.RowAction(kListResults, 1, 0));
+  EXPECT_EQ(toolkit_->Copied(), row->url);
 }
 
 // One category's pages come in UTF-8: its menu-free list pages, entries,

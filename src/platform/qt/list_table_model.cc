@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/encoding/encoding.h"
+#include "platform/fs/file_system.h"
 
 namespace tarvik {
 namespace {
@@ -39,8 +40,8 @@ QVariant ListTableModel::data(const QModelIndex& index, int role) const {
     std::string picture = model_.RowPreview(name_, row);
     if (picture.empty()) return {};
     // Rich text loads the picture itself; the tooltip shows it scaled down.
-    QString html =
-        QStringLiteral("<img src=\"%1\" width=\"200\">").arg(ToQString(picture).toHtmlEscaped());
+    QString html = QStringLiteral("<img src=\"%1\" width=\"200\">")
+                       .arg(QString::fromStdString(NativePath(picture)).toHtmlEscaped());
     return html;
   }
   return {};
