@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -33,18 +34,32 @@ constexpr char kCannotStart[] = "The crawl cannot start:";
 constexpr int32_t kPoolIdleTimeoutMs = 5000;
 constexpr int32_t kPreviewCandidates = 64;
 constexpr int32_t kNoticeMs = 4000;
+constexpr int32_t kLastCrawlWaitMs = 2000;
 constexpr int32_t kCategoryPoolMaxThreads = 2;
 constexpr int32_t kTickMs = 1000;
 
-// Sets the buttons for |state|: idle, only Start; running, Pause and Stop;
-// paused, Continue and Stop; stopping, none.
-void ShowState(CrawlState state) {
+// Moves the crawl from one of |from| to |to|; false when it was in none of
+// them (another thread moved it first: a natural end against Stop or Pause).
+bool MoveState(std::initializer_list<CrawlState> from, CrawlState to) {
   CrawlGlobals& g = Globals();
-  g.state.store(state);
-  const bool idle =
-      state == CrawlState::kIdle || state == CrawlState::kStopped || state == CrawlState::kDone;
+  CrawlState now = g.state.load();
+  do {
+    if (std::find(from.begin(), from.end(), now) == from.end()) return false;
+  } while (!g.state.compare_exchange_weak(now, to));
+  return true;
+}
+
+// Sets the buttons for the state the crawl is in now: idle, only Start;
+// running, Pause and Stop; paused, Continue and Stop; stopping, none. The
+// state is read under sharedLock, so of two threads showing it the later one
+// shows the latest.
+void ShowButtons() {
+  CrawlGlobals& g = Globals();
   {
     std::lock_guard<CriticalSection> lock(g.sharedLock);
+    const CrawlState state = g.state.load();
+    const bool idle =
+        state == CrawlState::kIdle || state == CrawlState::kStopped || state == CrawlState::kDone;
     g.window.SetEnabled(kButtonStart, idle);
     g.window.SetEnabled(kButtonPause, state == CrawlState::kRunning);
     g.window.SetEnabled(kButtonContinue, state == CrawlState::kPaused);
@@ -53,13 +68,19 @@ void ShowState(CrawlState state) {
   RefreshStatusBar();
 }
 
-// The crawl has let go: the log, the figures and the end, once more.
+// The crawl has let go: the log, the figures and how it ended. A natural end
+// is shown only when neither Stop nor a refusal got there first.
 void ShowEnd(CrawlState state) {
   CrawlGlobals& g = Globals();
+  if (state == CrawlState::kDone) {
+    if (!MoveState({CrawlState::kRunning, CrawlState::kPaused}, CrawlState::kDone)) return;
+  } else {
+    g.state.store(state);
+  }
   g.log.Publish(g.report);
   std::string message = EndMessage(state == CrawlState::kStopped);
   g.window.SetStatusMessage(message);
-  ShowState(state);
+  ShowButtons();
   if (g.onEnd) g.onEnd(message);
 }
 
@@ -125,7 +146,9 @@ void RefuseToStart(std::vector<ReportEntry> problems) {
     g.report.Add(problem.kind, std::move(problem.subject), std::move(problem.reason));
   }
   g.log.Publish(g.report);
-  ShowState(CrawlState::kIdle);
+  // Unless Stop is under way, which ends the crawl itself.
+  MoveState({CrawlState::kRunning, CrawlState::kPaused}, CrawlState::kIdle);
+  ShowButtons();
 }
 
 void RunCrawlBody(HttpRequest& request, RegexObject& regex) {
@@ -195,8 +218,14 @@ void RunCrawlBody(HttpRequest& request, RegexObject& regex) {
   // tick only paces the status bar.
   int64_t lastRefresh = MonotonicMilliseconds();
   while (true) {
+    // Stop drops the queued tasks, so the pools look idle: Stop's handler,
+    // not this end, closes the ledger (as interrupted) and sets the buttons.
+    // A Stop that came before the pools were made could not stop them.
+    if (g.stopFlag->load() || !AllPoolsRunning()) {
+      for (ThreadPool* pool : Pools()) pool->Stop(StopMode::DropNoWait);
+      return;
+    }
     if (AllPoolsIdle()) break;
-    if (!AllPoolsRunning()) return;  // Stop was pressed; its handler sets the buttons
     g.poolsIdle.Wait(kTickMs);
     if (MonotonicMilliseconds() - lastRefresh >= kTickMs) {
       RefreshStatusBar();
@@ -207,11 +236,11 @@ void RunCrawlBody(HttpRequest& request, RegexObject& regex) {
 
   // Idle pools go at once; waiting for them lets a new Start create them.
   for (ThreadPool* pool : Pools()) pool->Stop(StopMode::DrainAndWait);
+  if (g.stopFlag->load()) return;  // a Stop pressed meanwhile ends the crawl itself
   std::string ledgerError = g.ledger.WriteError();
   CloseLedger(false);
   if (!ledgerError.empty()) g.report.Add(ReportKind::kLedger, g.crawlRoot, ledgerError);
-  // A Stop pressed meanwhile says the end itself, once everything let go.
-  if (!g.stopFlag->load()) ShowEnd(CrawlState::kDone);
+  ShowEnd(CrawlState::kDone);
 }
 
 }  // namespace
@@ -219,6 +248,8 @@ void RunCrawlBody(HttpRequest& request, RegexObject& regex) {
 void OnStartClicked() {
   CrawlGlobals& g = Globals();
   if (IsCrawlBusy()) return;
+  // The last crawl shows its end just before its thread returns.
+  if (g.crawlThread.IsRunning()) g.crawlThread.WaitPumping(kLastCrawlWaitMs);
   g.stopFlag->store(false);
   g.report.Clear();
   g.log.Clear();
@@ -237,33 +268,38 @@ void OnStartClicked() {
   g.window.ListClear(kListResults);
   g.window.SetStatusMessage("");
   g.startedMs.store(MonotonicMilliseconds());
-  ShowState(CrawlState::kRunning);
-  if (!g.crawlThread.Start(RunCrawl)) ShowState(CrawlState::kIdle);
+  g.state.store(CrawlState::kRunning);
+  ShowButtons();
+  if (!g.crawlThread.Start(RunCrawl)) {
+    g.retryFailedOnly.store(false);
+    g.retryGalleryUrl.clear();
+    g.state.store(CrawlState::kIdle);
+    ShowButtons();
+    g.window.PostAlert(Utf8ToGbk("爬取无法开始：上一次爬取尚未结束。"));
+  }
 }
 
 void OnPauseClicked() {
   CrawlGlobals& g = Globals();
-  if (g.state.load() != CrawlState::kRunning) return;
+  if (!MoveState({CrawlState::kRunning}, CrawlState::kPaused)) return;
   g.categoryPool.Pause();
   g.collectPool.Pause();
   g.downloadPool.Pause();
-  ShowState(CrawlState::kPaused);
+  ShowButtons();
 }
 
 void OnContinueClicked() {
   CrawlGlobals& g = Globals();
-  if (g.state.load() != CrawlState::kPaused) return;
+  if (!MoveState({CrawlState::kPaused}, CrawlState::kRunning)) return;
   g.categoryPool.Resume();
   g.collectPool.Resume();
   g.downloadPool.Resume();
-  ShowState(CrawlState::kRunning);
+  ShowButtons();
 }
 
 void OnStopClicked() {
-  CrawlGlobals& g = Globals();
-  CrawlState state = g.state.load();
-  if (state != CrawlState::kRunning && state != CrawlState::kPaused) return;
-  ShowState(CrawlState::kStopping);
+  if (!MoveState({CrawlState::kRunning, CrawlState::kPaused}, CrawlState::kStopping)) return;
+  ShowButtons();
   // Transfers end at once; the figures shown next are final, nothing lands
   // on disk after them.
   StopCrawlAndWait();
@@ -304,8 +340,10 @@ void OnRetryRowClicked(int32_t row) {
   if (!gallery) return;
   g.retryGalleryUrl = gallery->url;
   g.retryFailedOnly.store(true);
-  // Through the button, so the session is saved as for any start.
-  if (!g.window.Click(kButtonStart)) {
+  // Through the button, so the session is saved as for any start; a start
+  // that did not happen takes its request back.
+  g.window.Click(kButtonStart);
+  if (!IsCrawlBusy()) {
     g.retryFailedOnly.store(false);
     g.retryGalleryUrl.clear();
   }

@@ -58,6 +58,7 @@ MainWindow::MainWindow(WindowModel& window, Toolkit& toolkit, std::string runDir
   settings_.SetSavedCheckBoxes({kCheckUpdateOnly, kCheckVerifyTls});
   session_.SetSavedCheckBoxes(
       {kCheckCategoryMode, kCheckDefaultFolder, kCheckUpdateOnly, kCheckVerifyTls});
+  session_.SetLoadsEmptyValues(true);  // a box emptied by the user stays empty
   window_.SetClickHandler(kButtonBrowse, [this] { OnBrowseFolderClicked(); });
   window_.SetClickHandler(kButtonSaveSettings, [this] { settings_.OnSaveSettingsClicked(); });
   window_.SetClickHandler(kButtonLoadSettings, [this] {

@@ -19,6 +19,7 @@ constexpr char kSavedTo[] =
 constexpr char kNotSaved[] =
     "\xC5\xE4\xD6\xC3\xCE\xDE\xB7\xA8\xB1\xA3\xB4\xE6\xB5\xBD\xA3\xBA";  // 配置无法保存到：
 constexpr int32_t kNoticeMs = 5000;
+constexpr char kAbsent[] = "\xFF";
 constexpr char kLoadDialogTitle[] =
     "\xD1\xA1\xD4\xF1\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE";  // 选择配置文件
 
@@ -75,8 +76,9 @@ int32_t SettingsFile::LoadSettings(std::string& iniPath) {
   if (iniPath.empty()) iniPath = DefaultSettingsPath();
   std::vector<std::string> boxes = window_.FindEditBoxes();
   for (const std::string& name : boxes) {
-    std::string value = ReadProfileString(kSection, name, "", iniPath);
-    if (value.empty()) continue;
+    // 0xFF starts no GBK character, so no stored text reads as it.
+    std::string value = ReadProfileString(kSection, name, loadsEmpty_ ? kAbsent : "", iniPath);
+    if (value.empty() ? !loadsEmpty_ : value == kAbsent) continue;
     window_.SetText(name, ReplaceAll(value, kEncodedLineBreak, kLineBreak));
   }
   for (const std::string& name : checkBoxes_) {

@@ -45,6 +45,11 @@ class SettingsFile {
   // Check boxes saved and loaded with the edit boxes. Before any click.
   void SetSavedCheckBoxes(std::vector<std::string> names) { checkBoxes_ = std::move(names); }
 
+  // Makes LoadSettings set a box whose key is there with an empty value to
+  // empty text too (a file that keeps a whole session, emptied boxes
+  // included). Before any load.
+  void SetLoadsEmptyValues(bool loads) { loadsEmpty_ = loads; }
+
   // Writes every edit box except those named in |excludedNames| (names
   // separated by "|", compared exactly) to |iniPath|; an empty |iniPath| is
   // first replaced by DefaultSettingsPath(). Write failures are ignored.
@@ -72,6 +77,7 @@ class SettingsFile {
   const std::string runDirectory_;
   const std::string siteBox_;
   std::vector<std::string> checkBoxes_;
+  bool loadsEmpty_ = false;
 };
 
 // The text between the first "." of |siteAddress| and the next "." after it

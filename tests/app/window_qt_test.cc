@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -42,8 +43,14 @@ QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 template <typename T>
 void WhenModalOpens(std::function<void(T*)> answer) {
   auto* timer = new QTimer(qApp);
-  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  QObject::connect(timer, &QTimer::timeout, [timer, answer, deadline] {
     auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (!dialog && std::chrono::steady_clock::now() > deadline) {
+      timer->stop();  // never asked: it must not answer a later test's dialog
+      timer->deleteLater();
+      return;
+    }
     if (!dialog) return;
     timer->stop();
     timer->deleteLater();

@@ -164,6 +164,25 @@ TEST_F(CrawlTest, StopInMidCrawlReturnsSoonAndLeavesOnlyWholeFiles) {
             0u);
 }
 
+// Stop pressed while the crawl is still starting (before its pools exist)
+// must still stop everything and hand the buttons back.
+TEST_F(CrawlTest, StopRightAfterStartLetsGoEveryTime) {
+  DemoOptions options = SiteOf(1, 1, 3, 5, 5);
+  options.latencyMs = 20;
+  StartSite(options);
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    window_.Click(kButtonStart);
+    auto before = std::chrono::steady_clock::now();
+    window_.Click(kButtonStop);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    WaitForCrawl();
+    EXPECT_TRUE(window_.IsEnabled(kButtonStart));
+    EXPECT_FALSE(window_.IsEnabled(kButtonStop));
+    EXPECT_EQ(window_.StatusMessage().rfind(Utf8ToGbk("已停止："), 0), 0u);
+  }
+}
+
 TEST_F(CrawlTest, CategoryModeOffCrawlsTheSiteAddressAsTheOnlyCategory) {
   DemoOptions options = SiteOf(2, 2, 2, 2, 2);
   StartSite(options);

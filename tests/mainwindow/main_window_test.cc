@@ -198,6 +198,7 @@ TEST_F(MainWindowTest, EveryBoxAndCheckBoxComesBackInTheNextSession) {
   window_.SetTicked(kCheckCategoryMode, false);
   window_.SetTicked(kCheckDefaultFolder, false);
   window_.SetTicked(kCheckUpdateOnly, true);
+  window_.SetText(kEditImageServer, "");     // emptied by the user, it stays empty
   ASSERT_TRUE(window_.Click(kButtonStart));  // each start keeps the session
   ASSERT_TRUE(fs::exists(runDir_ + "/config/session.ini"));
 
@@ -209,6 +210,7 @@ TEST_F(MainWindowTest, EveryBoxAndCheckBoxComesBackInTheNextSession) {
   EXPECT_FALSE(next.GetTicked(kCheckCategoryMode));
   EXPECT_FALSE(next.GetTicked(kCheckDefaultFolder));
   EXPECT_TRUE(next.GetTicked(kCheckUpdateOnly));
+  EXPECT_EQ(next.GetText(kEditImageServer), "");
   // The session file is not one of the user's settings files.
   EXPECT_FALSE(fs::exists(runDir_ + "/data"));
 

@@ -384,11 +384,16 @@ void QtWindow::ApplyState(int32_t index) {
       for (size_t i = 0; i < labels.size() && i < spec.panes.size(); ++i) {
         labels[i]->setText(ToQString(spec.panes[i].text));
       }
-      auto* bar = static_cast<QStatusBar*>(widget);
-      if (spec.text.empty()) {
-        bar->clearMessage();
-      } else {
-        bar->showMessage(text);
+      // Only a new lasting message replaces what the bar shows: the panes
+      // change every second and must not wipe a passing notice.
+      if (text != lastStatusMessage_) {
+        lastStatusMessage_ = text;
+        auto* bar = static_cast<QStatusBar*>(widget);
+        if (text.isEmpty()) {
+          bar->clearMessage();
+        } else {
+          bar->showMessage(text);
+        }
       }
       break;
     }

@@ -73,6 +73,7 @@ class QtWindow : public QWidget {
   std::vector<std::vector<QLabel*>> panes_;  // by control index: status-bar panes
   std::vector<ControlSpec> specs_;           // what each widget was built from
   QSize baseSize_;                           // the size the places are given for
+  QString lastStatusMessage_;                // the status bar's lasting message, as shown
   QTimer timer_;
   // A highlighted tab caption blinks a few times, then stays coloured.
   QTimer flashTimer_;

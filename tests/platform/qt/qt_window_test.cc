@@ -133,6 +133,23 @@ TEST_F(QtWindowTest, WorkerChangesShowInTheWidgets) {
   EXPECT_EQ(table->index(0, 1).data().toString(), QString::fromUtf8("名"));
 }
 
+// A passing notice shows over the lasting message and outlives the panes'
+// changes; when it passes, the lasting message comes back.
+TEST_F(QtWindowTest, StatusNoticesPassOverTheLastingMessage) {
+  auto* bar = Widget<QStatusBar>("status");
+  model_.SetStatusMessage("lasting");
+  window_->Refresh();
+  EXPECT_EQ(bar->currentMessage(), "lasting");
+  model_.PostStatusNotice("notice", 300);
+  window_->Refresh();
+  for (int second = 0; second < 3; ++second) {
+    model_.SetStatusText(0, std::to_string(second));  // as a running crawl does
+    window_->Refresh();
+    EXPECT_EQ(bar->currentMessage(), "notice");
+  }
+  QTRY_COMPARE_WITH_TIMEOUT(bar->currentMessage(), QString("lasting"), 5000);
+}
+
 // A worker's alert becomes a message box over the window, without blocking
 // the view.
 TEST_F(QtWindowTest, AWorkersAlertShowsAMessageBox) {
