@@ -31,6 +31,8 @@
 #include "platform/qt/qt_toolkit.h"
 #include "platform/qt/qt_window.h"
 #include "platform/window/window_model.h"
+#include "support/demo_routing.h"
+#include "support/modal_answer.h"
 
 namespace tarvik {
 namespace {
@@ -39,33 +41,13 @@ namespace fs = std::filesystem;
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// Runs |answer| on the first modal dialog of type T once it is open.
-template <typename T>
-void WhenModalOpens(std::function<void(T*)> answer) {
-  auto* timer = new QTimer(qApp);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  QObject::connect(timer, &QTimer::timeout, [timer, answer, deadline] {
-    auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (!dialog && std::chrono::steady_clock::now() > deadline) {
-      timer->stop();  // never asked: it must not answer a later test's dialog
-      timer->deleteLater();
-      return;
-    }
-    if (!dialog) return;
-    timer->stop();
-    timer->deleteLater();
-    answer(dialog);
-  });
-  timer->start(10);
-}
+using test::WhenModalOpens;
 
 class WindowQtTest : public ::testing::Test {
  protected:
   void StartSite(DemoOptions options) {
-    site_ = std::make_unique<DemoSite>(std::move(options));
-    ASSERT_TRUE(site_->Start(0));
-    ClearHostRoutes();
-    for (const std::string& route : site_->ConnectToArguments()) ASSERT_TRUE(AddHostRoute(route));
+    site_ = test::ServeDemo(std::move(options));
+    ASSERT_TRUE(site_);
     runDir_ = fs::temp_directory_path() / ("tarvik-window-" + std::to_string(::getpid()));
     fs::remove_all(runDir_);
     fs::create_directories(runDir_);

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "crawler/crawl_control.h"
@@ -25,6 +26,7 @@
 #include "platform/qt/qt_toolkit.h"
 #include "platform/qt/qt_window.h"
 #include "platform/window/headless_toolkit.h"
+#include "support/demo_routing.h"
 
 namespace {
 
@@ -54,9 +56,8 @@ int main(int argc, char** argv) {
   options.galleriesPerListPage = 6;
   options.faults = {{1003, 2, PictureFaultKind::kNotFound, 1, 0},
                     {1005, 7, PictureFaultKind::kNotFound, 1, 0}};
-  DemoSite site(options);
-  if (!site.Start(0)) return 1;
-  for (const std::string& route : site.ConnectToArguments()) AddHostRoute(route);
+  std::unique_ptr<DemoSite> site = test::ServeDemo(options);
+  if (!site) return 1;
   const std::filesystem::path runDir =
       std::filesystem::temp_directory_path() / ("tarvik-shots-" + std::to_string(::getpid()));
   std::filesystem::create_directories(runDir);
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
     if (!dialog || !Save(dialog, dir, "rule_tester.png")) status = 1;
     DestroyGlobalObjects();
   }
-  site.Stop();
+  site->Stop();
   ClearHostRoutes();
   std::filesystem::remove_all(runDir);
   return status;

@@ -26,6 +26,7 @@
 #include "platform/http/host_routing.h"
 #include "platform/window/headless_toolkit.h"
 #include "platform/window/window_model.h"
+#include "support/demo_routing.h"
 #include "support/eventually.h"
 
 namespace tarvik {
@@ -35,10 +36,8 @@ namespace fs = std::filesystem;
 class CrawlFixture : public ::testing::Test {
  protected:
   void StartSite(DemoOptions options) {
-    site_ = std::make_unique<DemoSite>(std::move(options));
-    ASSERT_TRUE(site_->Start(0));
-    ClearHostRoutes();
-    for (const std::string& route : site_->ConnectToArguments()) ASSERT_TRUE(AddHostRoute(route));
+    site_ = test::ServeDemo(std::move(options));
+    ASSERT_TRUE(site_);
     runDir_ = fs::temp_directory_path() /
               ("tarvik-crawl-" + std::to_string(::getpid()) + "-" + std::to_string(++serial_));
     fs::remove_all(runDir_);

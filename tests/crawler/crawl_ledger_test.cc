@@ -18,10 +18,8 @@ class CrawlLedgerTest : public CrawlFixture {
   // folder, the window and its settings stay.
   void ReplaceSite(DemoOptions options) {
     site_->Stop();
-    site_ = std::make_unique<DemoSite>(std::move(options));
-    ASSERT_TRUE(site_->Start(0));
-    ClearHostRoutes();
-    for (const std::string& route : site_->ConnectToArguments()) ASSERT_TRUE(AddHostRoute(route));
+    site_ = test::ServeDemo(std::move(options));
+    ASSERT_TRUE(site_);
   }
 
   std::string RootGbk() const { return Utf8ToGbk(PictureRoot().string()); }

@@ -217,9 +217,8 @@ QWidget* QtWindow::MakeWidget(int32_t index, const ControlSpec& spec, QWidget* p
         panes_[index].push_back(label);
       }
       // A passing notice hides the lasting message; bring it back after.
-      connect(bar, &QStatusBar::messageChanged, this, [this, bar, index](const QString& text) {
-        const QString lasting = ToQString(model_.Control(index).text);
-        if (text.isEmpty() && !lasting.isEmpty()) bar->showMessage(lasting);
+      connect(bar, &QStatusBar::messageChanged, this, [this, bar](const QString& text) {
+        if (text.isEmpty() && !lastStatusMessage_.isEmpty()) bar->showMessage(lastStatusMessage_);
       });
       return bar;
     }

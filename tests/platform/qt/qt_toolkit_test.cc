@@ -13,23 +13,18 @@
 #include <functional>
 
 #include "platform/encoding/encoding.h"
+#include "support/modal_answer.h"
 
 namespace tarvik {
 namespace {
 
-// Runs |answer| on the dialog once it is open.
+// Runs |answer| on the file dialog once it is open.
 void WhenDialogOpens(std::function<void(QFileDialog*)> answer) {
-  auto* timer = new QTimer(qApp);
-  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    timer->stop();
-    timer->deleteLater();
+  test::WhenModalOpens<QFileDialog>([answer](QFileDialog* dialog) {
     // A failed answer must not leave the test waiting on an open dialog.
     QTimer::singleShot(10000, dialog, &QDialog::reject);
     answer(dialog);
   });
-  timer->start(10);
 }
 
 // Types |path| into the dialog's name field and presses Enter.
