@@ -64,7 +64,10 @@ int RunWindow(int argc, char** argv, const AppOptions& options) {
   }
   // Closing stops the crawl: it lets go within moments, then the program ends.
   DestroyGlobalObjects();
-  mainWindow.SaveSession();
+  if (!mainWindow.SaveSession()) {
+    std::fprintf(stderr, "tarvik: the settings could not be kept in %s\n",
+                 GbkToUtf8(ShownPath(mainWindow.SessionPath())).c_str());
+  }
   return status;
 }
 

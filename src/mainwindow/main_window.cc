@@ -88,7 +88,9 @@ MainWindow::MainWindow(WindowModel& window, Toolkit& toolkit, std::string runDir
 void MainWindow::SetCrawlHandlers(CrawlHandlers handlers) {
   handlers_ = std::move(handlers);
   window_.SetClickHandler(kButtonStart, [this] {
-    SaveSession();
+    if (!SaveSession()) {
+      window_.PostStatusNotice(Utf8ToGbk("设置无法保存到：") + ShownPath(SessionPath()), 5000);
+    }
     if (handlers_.onStart) handlers_.onStart();
   });
   window_.SetClickHandler(kButtonPause, handlers_.onPause);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,16 @@ TEST_F(MainWindowTest, EveryBoxAndCheckBoxComesBackInTheNextSession) {
   thirdMain.RestoreSession();
   EXPECT_TRUE(thirdMain.SaveSession());
   EXPECT_EQ(third.GetText(kEditSiteUrl), "http://www.example.com/");
+
+  // A configuration folder that cannot be made: Start still starts, and says
+  // the settings were not kept.
+  { std::ofstream(runDir_ + "/blocked") << "a file"; }
+  toolkit_.SetConfigFolder(runDir_ + "\\blocked\\tarvik");
+  window_.TakeNotices();
+  ASSERT_TRUE(window_.Click(kButtonStart));
+  std::vector<Notice> notices = window_.TakeNotices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].text, Gbk("设置无法保存到：") + runDir_ + "/blocked/tarvik/session.ini");
 }
 
 TEST_F(MainWindowTest, SaveButtonWritesEveryEditBoxToTheSiteFile) {
