@@ -45,6 +45,23 @@ int OpenLockedTemp(const std::string& temp) {
   }
 }
 
+// Gives the unnamed file |fd| the name |name|; -1 with errno on failure.
+// Linking the descriptor itself spares a walk through /proc for every
+// picture. Kernels that allow that only to privileged callers refuse it;
+// once the /proc way has worked where the direct one was refused, every
+// later link takes it at once.
+int LinkUnnamed(int fd, const char* name) {
+  static std::atomic<bool> direct{true};
+  if (direct.load(std::memory_order_relaxed)) {
+    if (::linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT && errno != EPERM) return -1;
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) != 0) return -1;
+  direct.store(false, std::memory_order_relaxed);
+  return 0;
+}
+
 }  // namespace
 
 FileWriter::FileWriter(std::string_view gbkPath) {
@@ -133,8 +150,7 @@ bool FileWriter::Commit() {
     committed_ = true;
     return true;
   }
-  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+  if (LinkUnnamed(fd_, target_.c_str()) == 0) {
     committed_ = true;
     return true;
   }
@@ -143,7 +159,7 @@ bool FileWriter::Commit() {
   static std::atomic<uint64_t> serial{0};
   std::string temp = target_ + "." + std::to_string(::getpid()) + "-" +
                      std::to_string(serial.fetch_add(1)) + ".part";
-  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+  if (LinkUnnamed(fd_, temp.c_str()) != 0) {
     return Fail("cannot link");
   }
   temp_ = std::move(temp);
