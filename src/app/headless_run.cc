@@ -3,11 +3,10 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "app/app_setup.h"
@@ -26,6 +25,9 @@
 
 namespace tarvik {
 namespace {
+
+// How often the progress line and the report are brought up to date.
+constexpr int32_t kTickMs = 50;
 
 std::atomic<int> interrupts{0};
 
@@ -149,7 +151,9 @@ int RunHeadless(const AppOptions& options) {
     toolkit.RunPending();
     PrintReport(&reported, options.quiet, progress);
     progress.Show(ReadFigures(window, startMs));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Waiting on the crawl thread itself: the run ends the moment the crawl
+    // does, not at the next tick.
+    Globals().crawlThread.Wait(kTickMs);
   }
   // The pools may still be tearing down after a natural end: the summary
   // waits for the last task so its figures match the disk.
