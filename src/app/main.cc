@@ -1,30 +1,26 @@
-// tarvik: the main window, a headless crawl, a report, a rule check or the demo site.
-#include <algorithm>
+// tarvik: the main window, a headless crawl, a report, a rule check or the
+// demo site. The window lives in tarvik-window, beside this program, which it
+// hands over to; everything else runs here without loading any Qt library.
+#include <unistd.h>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
-#include "app/check_rules_run.h"
 #include "app/command_line.h"
-#include "app/headless_run.h"
-#include "app/ledger_report.h"
-#include "app/window_run.h"
-#include "demo/serve_demo.h"
+#include "app/run_without_window.h"
 
 namespace {
 
-// Every transfer borrows and gives back a few buffers of 16 to 64 KiB. With
-// the allocator's defaults each give-back hands the pages to the kernel and
-// the next transfer faults them in again: several page faults per picture,
-// which cost more than the picture's own work on a virtual machine. Freed
-// memory up to 1 MiB per arena stays for reuse instead.
-void KeepFreedBuffersForReuse() {
-#if defined(__GLIBC__)
-  constexpr int kKeepBytes = 1 << 20;
-  mallopt(M_TRIM_THRESHOLD, kKeepBytes);
-  mallopt(M_MMAP_THRESHOLD, kKeepBytes);
-#endif
+// tarvik-window in this program's own folder.
+std::string WindowProgramPath(const char* argv0) {
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) self = std::filesystem::absolute(argv0, error);
+  return (self.parent_path() / "tarvik-window").string();
 }
 
 }  // namespace
@@ -32,30 +28,14 @@ void KeepFreedBuffersForReuse() {
 int main(int argc, char** argv) {
   tarvik::AppOptions options;
   if (auto status = tarvik::ParseCommandLine(argc, argv, &options)) return *status;
-  switch (options.mode) {
-    case tarvik::AppMode::kServeDemo: {
-      tarvik::DemoOptions demo;
-      demo.latencyMs = options.latencyMs;
-      demo.categories = options.categories;
-      demo.listPagesPerCategory = options.listPages;
-      demo.galleriesPerListPage = options.galleries;
-      demo.minPictures = options.minPictures;
-      demo.maxPictures = std::max(options.minPictures, options.maxPictures);
-      demo.pictureWidth = options.pictureWidth;
-      demo.pictureHeight = options.pictureWidth * 3 / 4;
-      demo.picturePadding = options.picturePadding;
-      return tarvik::ServeDemoUntilInterrupted(demo, options.port);
-    }
-    case tarvik::AppMode::kHeadless:
-      KeepFreedBuffersForReuse();
-      return tarvik::RunHeadless(options);
-    case tarvik::AppMode::kReport:
-      return tarvik::RunReport(options);
-    case tarvik::AppMode::kCheckRules:
-      return tarvik::RunCheckRules(options);
-    case tarvik::AppMode::kWindow:
-      KeepFreedBuffersForReuse();
-      break;
-  }
-  return tarvik::RunWindow(argc, argv, options);
+  if (auto status = tarvik::RunWithoutWindow(options)) return *status;
+
+  // The same process goes on as the window: same arguments, same process id.
+  const std::string window = WindowProgramPath(argv[0]);
+  ::execv(window.c_str(), argv);
+  std::fprintf(stderr,
+               "tarvik: the window cannot start: %s: %s\n"
+               "tarvik: --headless crawls without it (see --help)\n",
+               window.c_str(), std::strerror(errno));
+  return tarvik::kExitBadArguments;
 }

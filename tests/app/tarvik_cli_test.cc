@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -30,7 +32,8 @@ std::string ReadAll(const fs::path& path) {
 // A running tarvik; stdout and stderr go to files in |dir|.
 class Process {
  public:
-  Process(const std::vector<std::string>& args, const fs::path& dir)
+  Process(const std::vector<std::string>& args, const fs::path& dir,
+          const std::string& binary = TARVIK_BINARY)
       : out_(dir / "stdout.txt"), err_(dir / "stderr.txt") {
     pid_ = fork();
     if (pid_ == 0) {
@@ -39,12 +42,12 @@ class Process {
       dup2(out, 1);
       dup2(err, 2);
       std::vector<char*> argv;
-      std::string binary = TARVIK_BINARY;
-      argv.push_back(binary.data());
+      std::string program = binary;
+      argv.push_back(program.data());
       std::vector<std::string> copy = args;
       for (std::string& arg : copy) argv.push_back(arg.data());
       argv.push_back(nullptr);
-      execv(binary.c_str(), argv.data());
+      execv(program.c_str(), argv.data());
       _exit(127);
     }
   }
@@ -70,6 +73,7 @@ class Process {
   }
 
   void Signal(int signal) { kill(pid_, signal); }
+  pid_t Pid() const { return pid_; }
   std::string Out() const { return ReadAll(out_); }
   std::string Err() const { return ReadAll(err_); }
 
@@ -118,6 +122,42 @@ TEST_F(TarvikCliTest, BadArgumentsGiveAClearMessageAndStatusTwo) {
     EXPECT_EQ(tarvik.Wait(), 2) << args.back();
     EXPECT_FALSE(tarvik.Err().empty()) << args.back();
   }
+}
+
+// The program links no Qt library, so a headless crawl maps none; the window
+// is the program beside it, which it becomes in the same process.
+TEST_F(TarvikCliTest, TheProgramLoadsNoQtAndBecomesTheWindowProgramForTheWindow) {
+  FILE* ldd = popen(("ldd '" + std::string(TARVIK_BINARY) + "'").c_str(), "r");
+  ASSERT_NE(ldd, nullptr);
+  std::string libraries;
+  char chunk[4096];
+  for (size_t n; (n = fread(chunk, 1, sizeof chunk, ldd)) > 0;) libraries.append(chunk, n);
+  ASSERT_EQ(pclose(ldd), 0);
+  EXPECT_NE(libraries.find("libcurl"), std::string::npos) << libraries;
+  EXPECT_EQ(libraries.find("libQt6"), std::string::npos) << libraries;
+
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+  {
+    Process window({"--demo"}, dir_);
+    const fs::path exe = "/proc/" + std::to_string(window.Pid()) + "/exe";
+    fs::path image;
+    for (int i = 0; i < 500 && image.filename() != "tarvik-window"; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::error_code error;
+      image = fs::read_symlink(exe, error);
+    }
+    EXPECT_EQ(image.filename(), "tarvik-window") << window.Err();
+  }
+
+  // Without the window program beside it, it says so and how to go on.
+  const fs::path alone = dir_ / "alone";
+  fs::create_directories(alone);
+  fs::copy_file(TARVIK_BINARY, alone / "tarvik");
+  Process orphan({}, alone, (alone / "tarvik").string());
+  EXPECT_EQ(orphan.Wait(), 2);
+  EXPECT_NE(orphan.Err().find("the window cannot start"), std::string::npos) << orphan.Err();
+  EXPECT_NE(orphan.Err().find("--headless"), std::string::npos) << orphan.Err();
 }
 
 TEST_F(TarvikCliTest, HeadlessDemoCrawlSavesEverythingThenResumesWithoutFetching) {
