@@ -10,6 +10,7 @@
 #include "app/headless_run.h"
 #include "app/ledger_report.h"
 #include "demo/serve_demo.h"
+#include "platform/http/curl_share.h"
 
 namespace tarvik {
 
@@ -30,10 +31,12 @@ std::optional<int> RunWithoutWindow(const AppOptions& options) {
     }
     case AppMode::kHeadless:
       KeepFreedBuffersForReuse();
+      InitHttpLibrary();
       return RunHeadless(options);
     case AppMode::kReport:
       return RunReport(options);
     case AppMode::kCheckRules:
+      InitHttpLibrary();
       return RunCheckRules(options);
     case AppMode::kWindow:
       break;

@@ -60,6 +60,8 @@ CURLSH* CurlShare() {
   return share;
 }
 
+bool InitHttpLibrary() { return CurlShare() != nullptr; }
+
 CURL* AcquireEasyHandle() {
   if (CurlShare() == nullptr) return nullptr;
   {

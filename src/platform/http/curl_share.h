@@ -16,6 +16,14 @@ namespace tarvik {
 // number of threads may use it at once, each through its own easy handle.
 CURLSH* CurlShare();
 
+// Initialises libcurl, and the TLS library under it, on the calling thread;
+// a program calls it on its main thread before it starts others. Made on
+// a crawl's thread instead, the TLS library's per-thread state is that
+// thread's, and the thread's exit work can then run after the process's
+// exit has already freed that library. False when libcurl cannot start
+// (every request then fails with its reason).
+bool InitHttpLibrary();
+
 // An easy handle from a process-wide pool of idle ones, or a new one;
 // nullptr when libcurl cannot make one. Creating a handle per request costs
 // as much as a keep-alive request itself, so components borrow them.
