@@ -30,13 +30,12 @@ std::optional<int> RunWithoutWindow(const AppOptions& options) {
       return ServeDemoUntilInterrupted(demo, options.port);
     }
     case AppMode::kHeadless:
-      KeepFreedBuffersForReuse();
-      InitHttpLibrary();
+      PrepareForTransfers();
       return RunHeadless(options);
     case AppMode::kReport:
       return RunReport(options);
     case AppMode::kCheckRules:
-      InitHttpLibrary();
+      PrepareForTransfers();
       return RunCheckRules(options);
     case AppMode::kWindow:
       break;
@@ -44,14 +43,14 @@ std::optional<int> RunWithoutWindow(const AppOptions& options) {
   return std::nullopt;
 }
 
-void KeepFreedBuffersForReuse() {
+void PrepareForTransfers() {
 #if defined(__GLIBC__)
-  // Page faults cost more than a picture's own work on a virtual machine;
-  // up to 1 MiB per arena stays for reuse.
+  // Page faults cost more than a picture's own work on a virtual machine.
   constexpr int kKeepBytes = 1 << 20;
   mallopt(M_TRIM_THRESHOLD, kKeepBytes);
   mallopt(M_MMAP_THRESHOLD, kKeepBytes);
 #endif
+  InitHttpLibrary();
 }
 
 }  // namespace tarvik

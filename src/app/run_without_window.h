@@ -14,9 +14,11 @@ namespace tarvik {
 // for the window mode.
 std::optional<int> RunWithoutWindow(const AppOptions& options);
 
-// Every transfer borrows and gives back a few buffers of 16 to 64 KiB; these
-// settings keep the freed memory for the next transfer instead of handing it
-// to the kernel and faulting it in again. Call once, before any thread starts.
-void KeepFreedBuffersForReuse();
+// Readies the process for transfers; call once, on the main thread, before
+// any other thread starts. Freed memory up to 1 MiB per arena stays for the
+// next transfer (each borrows and gives back a few buffers of 16 to 64 KiB)
+// instead of going back to the kernel to be faulted in again, and libcurl
+// starts on this thread (see InitHttpLibrary).
+void PrepareForTransfers();
 
 }  // namespace tarvik

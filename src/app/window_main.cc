@@ -3,13 +3,11 @@
 #include "app/command_line.h"
 #include "app/run_without_window.h"
 #include "app/window_run.h"
-#include "platform/http/curl_share.h"
 
 int main(int argc, char** argv) {
   tarvik::AppOptions options;
   if (auto status = tarvik::ParseCommandLine(argc, argv, &options)) return *status;
   if (auto status = tarvik::RunWithoutWindow(options)) return *status;
-  tarvik::KeepFreedBuffersForReuse();
-  tarvik::InitHttpLibrary();
+  tarvik::PrepareForTransfers();
   return tarvik::RunWindow(argc, argv, options);
 }
