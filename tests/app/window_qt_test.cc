@@ -255,7 +255,9 @@ TEST_F(WindowQtTest, CancelledFolderDialogChangesNothingAndAnEmptyFolderIsRefuse
   EXPECT_TRUE(alert.contains(Q("图片存放位置"))) << alert.toStdString();
   EXPECT_TRUE(Message().startsWith(Q("未开始："))) << Message().toStdString();
   EXPECT_EQ(Enabled(), "1000");
-  if (!rootExisted) EXPECT_FALSE(fs::exists("/爬虫图片"));
+  if (!rootExisted) {
+    EXPECT_FALSE(fs::exists("/爬虫图片"));
+  }
 }
 
 TEST_F(WindowQtTest, FailuresShowInTheLogPageNewestFirst) {

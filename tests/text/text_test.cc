@@ -99,7 +99,9 @@ TEST(TextBetweenTest, MarkersStartAndFlags) {
     // FindBetween finds the same piece, by its place in the text.
     std::optional<ByteSpan> span = FindBetween(c.text, c.front, c.back, c.start, c.ignoreCase);
     std::string piece = span ? c.text.substr(span->begin, span->end - span->begin) : "";
-    if (!c.include && !c.whole) EXPECT_EQ(piece, c.expected) << c.name;
+    if (!c.include && !c.whole) {
+      EXPECT_EQ(piece, c.expected) << c.name;
+    }
   }
   EXPECT_EQ(FindBetween("ab<a>x</a>", "<a>", "</a>"), (ByteSpan{5, 6}));
   EXPECT_EQ(FindBetween("<a></a>", "<a>", "</a>"), (ByteSpan{3, 3}));
