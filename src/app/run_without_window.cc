@@ -5,10 +5,13 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 
 #include "app/check_rules_run.h"
 #include "app/headless_run.h"
 #include "app/ledger_report.h"
+#include "concurrency/native_thread.h"
 #include "demo/serve_demo.h"
 #include "platform/http/curl_share.h"
 
@@ -29,14 +32,20 @@ std::optional<int> RunWithoutWindow(const AppOptions& options) {
       demo.picturePadding = options.picturePadding;
       return ServeDemoUntilInterrupted(demo, options.port);
     }
-    case AppMode::kHeadless:
+    case AppMode::kHeadless: {
       PrepareForTransfers();
-      return RunHeadless(options);
+      int status = RunHeadless(options);
+      EndTransfers();
+      return status;
+    }
     case AppMode::kReport:
       return RunReport(options);
-    case AppMode::kCheckRules:
+    case AppMode::kCheckRules: {
       PrepareForTransfers();
-      return RunCheckRules(options);
+      int status = RunCheckRules(options);
+      EndTransfers();
+      return status;
+    }
     case AppMode::kWindow:
       break;
   }
@@ -51,6 +60,18 @@ void PrepareForTransfers() {
   mallopt(M_MMAP_THRESHOLD, kKeepBytes);
 #endif
   InitHttpLibrary();
+}
+
+void EndTransfers() {
+  // A thread that has let go of the crawl may still be in its exit work
+  // (its TLS state among it); ending the program under it can abort it.
+  // Threads stuck in a transfer that ignores its abort are not waited for
+  // longer than this.
+  constexpr int64_t kLongestWaitMs = 5000;
+  if (!WaitForStartedThreads(kLongestWaitMs)) {
+    std::fprintf(stderr, "tarvik: some threads did not end within %lld s; ending without them\n",
+                 static_cast<long long>(kLongestWaitMs / 1000));
+  }
 }
 
 }  // namespace tarvik

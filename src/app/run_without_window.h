@@ -21,4 +21,10 @@ std::optional<int> RunWithoutWindow(const AppOptions& options);
 // starts on this thread (see InitHttpLibrary).
 void PrepareForTransfers();
 
+// The last step of a run that made transfers, after the crawl has been torn
+// down: waits, a few seconds at most, until every thread it started has
+// exited, so the program never ends under one (says so on stderr when one
+// would not end).
+void EndTransfers();
+
 }  // namespace tarvik

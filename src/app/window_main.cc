@@ -9,5 +9,7 @@ int main(int argc, char** argv) {
   if (auto status = tarvik::ParseCommandLine(argc, argv, &options)) return *status;
   if (auto status = tarvik::RunWithoutWindow(options)) return *status;
   tarvik::PrepareForTransfers();
-  return tarvik::RunWindow(argc, argv, options);
+  int status = tarvik::RunWindow(argc, argv, options);
+  tarvik::EndTransfers();
+  return status;
 }

@@ -3,21 +3,91 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <new>
 
 namespace tarvik {
 namespace {
 
+// The threads StartThread made. Threads may end after static destruction has
+// begun, so the books live in static storage and are never destroyed.
+class Books {
+ public:
+  static Books& Get() {
+    alignas(Books) static unsigned char storage[sizeof(Books)];
+    static Books* books = ::new (storage) Books;
+    return *books;
+  }
+
+  void Started() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++live_;
+  }
+
+  void NotStarted() { Done(); }
+
+  // Called by an ending thread, last: joins the thread that ended before it
+  // (which has nothing left but its exit) and leaves itself to be joined.
+  void Ending() {
+    pthread_t previous{};
+    bool joinPrevious = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      joinPrevious = hasEnded_;
+      previous = ended_;
+      ended_ = pthread_self();
+      hasEnded_ = true;
+    }
+    if (joinPrevious) pthread_join(previous, nullptr);
+    Done();
+  }
+
+  bool WaitForAll(int64_t timeoutMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto none = [this] { return live_ == 0; };
+    bool all = true;
+    if (timeoutMs < 0) {
+      done_.wait(lock, none);
+    } else {
+      all = done_.wait_for(lock, std::chrono::milliseconds(timeoutMs), none);
+    }
+    // The last thread to end is joined here; any thread ending later finds
+    // nobody to join.
+    bool joinLast = hasEnded_;
+    pthread_t last = ended_;
+    hasEnded_ = false;
+    lock.unlock();
+    if (joinLast) pthread_join(last, nullptr);
+    return all;
+  }
+
+ private:
+  void Done() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (--live_ == 0) done_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable done_;
+  int64_t live_ = 0;       // guarded by mutex_; started and not yet done
+  pthread_t ended_{};      // guarded by mutex_; valid while hasEnded_
+  bool hasEnded_ = false;  // guarded by mutex_
+};
+
 void* RunBody(void* argument) {
   std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(argument));
   (*body)();
+  body.reset();  // its captures go before the thread counts as done
+  Books::Get().Ending();
   return nullptr;
 }
 
 }  // namespace
 
-bool StartDetachedThread(std::function<void()> body, int64_t stackBytes) {
+bool StartThread(std::function<void()> body, int64_t stackBytes) {
   std::unique_ptr<std::function<void()>> owned;
   try {
     owned = std::make_unique<std::function<void()>>(std::move(body));
@@ -26,16 +96,24 @@ bool StartDetachedThread(std::function<void()> body, int64_t stackBytes) {
   }
   pthread_attr_t attributes;
   if (pthread_attr_init(&attributes) != 0) return false;
-  bool ok = pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED) == 0;
-  if (ok && stackBytes > 0) {
+  bool ok = true;
+  if (stackBytes > 0) {
     auto bytes = static_cast<size_t>(std::max(stackBytes, kMinThreadStackBytes));
     ok = pthread_attr_setstacksize(&attributes, bytes) == 0;
   }
+  Books& books = Books::Get();
+  books.Started();  // before the thread runs, so a wait never misses it
   pthread_t thread;
   if (ok) ok = pthread_create(&thread, &attributes, RunBody, owned.get()) == 0;
   pthread_attr_destroy(&attributes);
-  if (ok) static_cast<void>(owned.release());  // the thread owns it now
+  if (ok) {
+    static_cast<void>(owned.release());  // the thread owns it now
+  } else {
+    books.NotStarted();
+  }
   return ok;
 }
+
+bool WaitForStartedThreads(int64_t timeoutMs) { return Books::Get().WaitForAll(timeoutMs); }
 
 }  // namespace tarvik

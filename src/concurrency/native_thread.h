@@ -1,5 +1,12 @@
-// Starting detached threads with a chosen stack reservation, which
-// std::thread cannot do. Used by ThreadPool and ThreadObject.
+// Starting threads with a chosen stack reservation, which std::thread cannot
+// do, and waiting at the end of the program until every one of them has
+// exited. Used by ThreadPool and ThreadObject.
+//
+// Their owners learn that a thread's work is done from an event the thread
+// raises; the thread itself still runs its exit work after that (destructors
+// of thread-local state, the TLS library's cleanup among them). The program
+// must not end under it: WaitForStartedThreads is the last step before it
+// does.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +18,18 @@ namespace tarvik {
 // libraries tasks call (HTTP, regex) need room of their own.
 inline constexpr int64_t kMinThreadStackBytes = int64_t{256} * 1024;
 
-// Runs |body| on a new detached thread. |stackBytes| 0 takes the system's
-// default stack; any other value is raised to kMinThreadStackBytes when
-// smaller. Returns false, without running |body|, when no thread could be
-// made.
-bool StartDetachedThread(std::function<void()> body, int64_t stackBytes = 0);
+// Runs |body| on a new thread. |stackBytes| 0 takes the system's default
+// stack; any other value is raised to kMinThreadStackBytes when smaller.
+// Returns false, without running |body|, when no thread could be made.
+// Ended threads are joined by the next one to end (and the last by
+// WaitForStartedThreads), so at most one ended thread holds its stack.
+// Any thread may call.
+bool StartThread(std::function<void()> body, int64_t stackBytes = 0);
+
+// Waits until every thread StartThread made has returned from its body and
+// has exited, at most |timeoutMs| ms (negative: no limit). True when none
+// is left; false on time-out (threads still running are left alone).
+// The captures of each body are destroyed before its thread counts as done.
+bool WaitForStartedThreads(int64_t timeoutMs);
 
 }  // namespace tarvik

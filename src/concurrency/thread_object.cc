@@ -126,7 +126,7 @@ int32_t ThreadObject::Start(ThreadRoutine routine, int32_t param,
   try {
     state = std::make_shared<ThreadState>(options.suspended);
     state->handle = Registry::Get().Add(state);
-    started = StartDetachedThread(
+    started = StartThread(
         [state, routine, param] {
           state->resumeGate.Wait();
           state->exitCode = routine(param);

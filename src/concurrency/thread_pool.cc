@@ -85,7 +85,7 @@ int32_t ThreadPool::Create(std::optional<int32_t> initialThreads, std::optional<
   ResetCounters();
 
   ++run->members;
-  if (!StartDetachedThread([this, run] { ManagerLoop(run); }, 8192)) {
+  if (!StartThread([this, run] { ManagerLoop(run); }, 8192)) {
     --run->members;
     accepting_ = 0;
     LetGo(run);  // tears down: this Create was the only member
@@ -130,8 +130,7 @@ int32_t ThreadPool::Create(std::optional<int32_t> initialThreads, std::optional<
 
 bool ThreadPool::StartWorker(const std::shared_ptr<Run>& run, bool idleExit) {
   ++run->members;
-  if (StartDetachedThread([this, run, idleExit] { WorkerLoop(run, idleExit); },
-                          stackSize_.load())) {
+  if (StartThread([this, run, idleExit] { WorkerLoop(run, idleExit); }, stackSize_.load())) {
     return true;
   }
   --run->members;  // never reaches 0 here: the caller is a member

@@ -1,0 +1,75 @@
+#include "concurrency/native_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/sync/event.h"
+
+namespace tarvik {
+namespace {
+
+std::atomic<int> bodiesDone{0};
+std::atomic<int> exitWorkDone{0};
+
+// Work a thread does after its body has returned, as the TLS library's
+// per-thread cleanup does.
+struct SlowExitWork {
+  ~SlowExitWork() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ++exitWorkDone;
+  }
+};
+thread_local std::unique_ptr<SlowExitWork> slowExitOwner;
+
+int MappedRegions() {
+  std::ifstream maps("/proc/self/maps");
+  int lines = 0;
+  for (std::string line; std::getline(maps, line);) ++lines;
+  return lines;
+}
+
+TEST(NativeThreadTest, TheWaitCoversEachThreadsExitWorkAndItsBodysCaptures) {
+  bodiesDone = 0;
+  exitWorkDone = 0;
+  auto token = std::make_shared<int>(0);
+  constexpr int kThreads = 8;
+  for (int i = 0; i < kThreads; ++i) {
+    ASSERT_TRUE(StartThread([token] {
+      slowExitOwner = std::make_unique<SlowExitWork>();
+      ++bodiesDone;
+    }));
+  }
+  ASSERT_TRUE(WaitForStartedThreads(-1));
+  EXPECT_EQ(bodiesDone.load(), kThreads);
+  EXPECT_EQ(exitWorkDone.load(), kThreads);  // not only the bodies: the threads' exits
+  EXPECT_EQ(token.use_count(), 1);
+}
+
+TEST(NativeThreadTest, ARunningThreadMakesTheWaitTimeOutUntilItEnds) {
+  Event release(Event::ResetMode::Manual, false);
+  ASSERT_TRUE(StartThread([&release] { release.Wait(); }, 8192));  // raised to the minimum
+  EXPECT_FALSE(WaitForStartedThreads(50));
+  release.Set();
+  EXPECT_TRUE(WaitForStartedThreads(-1));
+  EXPECT_TRUE(WaitForStartedThreads(0));  // nothing left
+}
+
+TEST(NativeThreadTest, EndedThreadsGiveBackTheirStacks) {
+  ASSERT_TRUE(WaitForStartedThreads(-1));
+  int before = MappedRegions();
+  // Each unjoined thread would keep its stack and guard page mapped: 400
+  // more regions. The thread library caches a few stacks for reuse.
+  constexpr int kThreads = 200;
+  for (int i = 0; i < kThreads; ++i) ASSERT_TRUE(StartThread([] {}));
+  ASSERT_TRUE(WaitForStartedThreads(-1));
+  EXPECT_LT(MappedRegions() - before, 60);
+}
+
+}  // namespace
+}  // namespace tarvik
