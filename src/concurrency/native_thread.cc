@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <new>
 
 namespace tarvik {
 namespace {
+
+constexpr int64_t kWaitAtExitMs = 1000;
 
 // The threads StartThread made. Threads may end after static destruction has
 // begun, so the books live in static storage and are never destroyed.
@@ -20,6 +23,12 @@ class Books {
     alignas(Books) static unsigned char storage[sizeof(Books)];
     static Books* books = ::new (storage) Books;
     return *books;
+  }
+
+  Books() {
+    // A program that returns without WaitForStartedThreads still waits a
+    // moment for its threads, and joins the last one to end.
+    std::atexit([] { Get().WaitForAll(kWaitAtExitMs); });
   }
 
   void Started() {

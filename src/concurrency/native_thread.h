@@ -30,6 +30,8 @@ bool StartThread(std::function<void()> body, int64_t stackBytes = 0);
 // has exited, at most |timeoutMs| ms (negative: no limit). True when none
 // is left; false on time-out (threads still running are left alone).
 // The captures of each body are destroyed before its thread counts as done.
+// A program that ends without it still waits up to a second, at exit, for
+// threads that have not ended.
 bool WaitForStartedThreads(int64_t timeoutMs);
 
 }  // namespace tarvik

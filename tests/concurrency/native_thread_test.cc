@@ -61,13 +61,17 @@ TEST(NativeThreadTest, ARunningThreadMakesTheWaitTimeOutUntilItEnds) {
 }
 
 TEST(NativeThreadTest, EndedThreadsGiveBackTheirStacks) {
-  ASSERT_TRUE(WaitForStartedThreads(-1));
-  int before = MappedRegions();
   // Each unjoined thread would keep its stack and guard page mapped: 400
-  // more regions. The thread library caches a few stacks for reuse.
+  // more regions for 200 threads. The thread library caches a few stacks for
+  // reuse, and a sanitizer maps its own books for the first threads: a
+  // first round warms both up.
   constexpr int kThreads = 200;
-  for (int i = 0; i < kThreads; ++i) ASSERT_TRUE(StartThread([] {}));
-  ASSERT_TRUE(WaitForStartedThreads(-1));
+  int before = 0;
+  for (int round = 0; round < 2; ++round) {
+    before = MappedRegions();
+    for (int i = 0; i < kThreads; ++i) ASSERT_TRUE(StartThread([] {}));
+    ASSERT_TRUE(WaitForStartedThreads(-1));
+  }
   EXPECT_LT(MappedRegions() - before, 60);
 }
 
