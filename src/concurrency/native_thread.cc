@@ -1,8 +1,10 @@
 #include "concurrency/native_thread.h"
 
 #include <pthread.h>
+#include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -14,6 +16,30 @@ namespace tarvik {
 namespace {
 
 constexpr int64_t kWaitAtExitMs = 1000;
+
+// Joins |thread|, waiting until |deadline| (null: no limit). False when the
+// thread had not exited by then.
+bool JoinBy(pthread_t thread, const std::chrono::steady_clock::time_point* deadline) {
+#if defined(__GLIBC__)
+  if (deadline != nullptr) {
+    // The timed join counts on the real-time clock.
+    auto left = std::max(*deadline - std::chrono::steady_clock::now(),
+                         std::chrono::steady_clock::duration::zero());
+    auto until = std::chrono::system_clock::now() +
+                 std::chrono::duration_cast<std::chrono::system_clock::duration>(left);
+    auto since = until.time_since_epoch();
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
+    timespec limit{};
+    limit.tv_sec = static_cast<time_t>(seconds.count());
+    limit.tv_nsec = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count());
+    return pthread_timedjoin_np(thread, nullptr, &limit) == 0;
+  }
+#else
+  static_cast<void>(deadline);  // no bounded join here: the thread is waited for
+#endif
+  return pthread_join(thread, nullptr) == 0;
+}
 
 // The threads StartThread made. Threads may end after static destruction has
 // begun, so the books live in static storage and are never destroyed.
@@ -27,8 +53,12 @@ class Books {
 
   Books() {
     // A program that returns without WaitForStartedThreads still waits a
-    // moment for its threads, and joins the last one to end.
-    std::atexit([] { Get().WaitForAll(kWaitAtExitMs); });
+    // moment for its threads, and joins the last one to end. After a wait
+    // that gave up, the program has already been told; it is not repeated.
+    std::atexit([] {
+      Books& books = Get();
+      books.WaitForAll(books.gaveUp_.load() ? 0 : kWaitAtExitMs);
+    });
   }
 
   void Started() {
@@ -55,13 +85,14 @@ class Books {
   }
 
   bool WaitForAll(int64_t timeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::unique_lock<std::mutex> lock(mutex_);
     auto none = [this] { return live_ == 0; };
     bool all = true;
     if (timeoutMs < 0) {
       done_.wait(lock, none);
     } else {
-      all = done_.wait_for(lock, std::chrono::milliseconds(timeoutMs), none);
+      all = done_.wait_until(lock, deadline, none);
     }
     // The last thread to end is joined here; any thread ending later finds
     // nobody to join.
@@ -69,7 +100,13 @@ class Books {
     pthread_t last = ended_;
     hasEnded_ = false;
     lock.unlock();
-    if (joinLast) pthread_join(last, nullptr);
+    // It may be stuck in its exit work, or in joining one that is: the
+    // limit holds for it too, and then it is let go.
+    if (joinLast && !JoinBy(last, timeoutMs < 0 ? nullptr : &deadline)) {
+      pthread_detach(last);
+      all = false;
+    }
+    if (!all) gaveUp_ = true;
     return all;
   }
 
@@ -84,6 +121,7 @@ class Books {
   int64_t live_ = 0;       // guarded by mutex_; started and not yet done
   pthread_t ended_{};      // guarded by mutex_; valid while hasEnded_
   bool hasEnded_ = false;  // guarded by mutex_
+  std::atomic<bool> gaveUp_{false};
 };
 
 void* RunBody(void* argument) {

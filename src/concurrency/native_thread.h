@@ -28,10 +28,12 @@ bool StartThread(std::function<void()> body, int64_t stackBytes = 0);
 
 // Waits until every thread StartThread made has returned from its body and
 // has exited, at most |timeoutMs| ms (negative: no limit). True when none
-// is left; false on time-out (threads still running are left alone).
-// The captures of each body are destroyed before its thread counts as done.
-// A program that ends without it still waits up to a second, at exit, for
-// threads that have not ended.
+// is left; false on time-out (threads still running, or stuck in their exit
+// work, are left alone). The captures of each body are destroyed before its
+// thread counts as done. Not from a thread StartThread made: it would wait
+// for itself. A program that ends without it still waits up to a second,
+// at exit, for its threads; that covers only what was set up before the
+// first thread started (later exit handlers and statics go first).
 bool WaitForStartedThreads(int64_t timeoutMs);
 
 }  // namespace tarvik

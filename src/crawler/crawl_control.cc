@@ -22,6 +22,7 @@
 #include "mainwindow/control_ids.h"
 #include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
+#include "platform/http/curl_share.h"
 #include "platform/sync/monotonic_clock.h"
 #include "regex/regex_object.h"
 #include "text/text.h"
@@ -270,6 +271,8 @@ void OnStartClicked() {
   g.startedMs.store(MonotonicMilliseconds());
   g.state.store(CrawlState::kRunning);
   ShowButtons();
+  // On this thread, not the crawl's: see InitHttpLibrary. Once per process.
+  InitHttpLibrary();
   if (!g.crawlThread.Start(RunCrawl)) {
     g.retryFailedOnly.store(false);
     g.retryGalleryUrl.clear();
@@ -365,6 +368,7 @@ void OnTestRulesClicked() {
   CrawlGlobals& g = Globals();
   g.window.SetEnabled(kButtonTestRules, false);
   g.window.PostStatusNotice(Utf8ToGbk("正在测试规则……"), kNoticeMs);
+  InitHttpLibrary();
   if (!g.ruleThread.Start(RunRuleCheckThread)) g.window.SetEnabled(kButtonTestRules, true);
 }
 

@@ -38,24 +38,41 @@ TEST(NativeThreadTest, TheWaitCoversEachThreadsExitWorkAndItsBodysCaptures) {
   bodiesDone = 0;
   exitWorkDone = 0;
   auto token = std::make_shared<int>(0);
+  auto exitWork = [token] {
+    slowExitOwner = std::make_unique<SlowExitWork>();
+    ++bodiesDone;
+  };
   constexpr int kThreads = 8;
-  for (int i = 0; i < kThreads; ++i) {
-    ASSERT_TRUE(StartThread([token] {
-      slowExitOwner = std::make_unique<SlowExitWork>();
-      ++bodiesDone;
-    }));
-  }
+  for (int i = 0; i < kThreads; ++i) ASSERT_TRUE(StartThread(exitWork));
+  // A thread started by one about to end is waited for as well.
+  ASSERT_TRUE(StartThread([exitWork] { ASSERT_TRUE(StartThread(exitWork)); }));
   ASSERT_TRUE(WaitForStartedThreads(-1));
-  EXPECT_EQ(bodiesDone.load(), kThreads);
-  EXPECT_EQ(exitWorkDone.load(), kThreads);  // not only the bodies: the threads' exits
-  EXPECT_EQ(token.use_count(), 1);
+  EXPECT_EQ(bodiesDone.load(), kThreads + 1);
+  EXPECT_EQ(exitWorkDone.load(), kThreads + 1);  // not only the bodies: the threads' exits
+  EXPECT_EQ(token.use_count(), 2);               // |exitWork|'s own copy only
 }
 
-TEST(NativeThreadTest, ARunningThreadMakesTheWaitTimeOutUntilItEnds) {
+// Exit work that waits until it is let go.
+Event exitRelease(Event::ResetMode::Manual, false);
+struct StuckExitWork {
+  ~StuckExitWork() { exitRelease.Wait(); }
+};
+thread_local std::unique_ptr<StuckExitWork> stuckExitOwner;
+
+TEST(NativeThreadTest, TheWaitGivesUpOnABodyOrAnExitThatDoesNotEnd) {
   Event release(Event::ResetMode::Manual, false);
   ASSERT_TRUE(StartThread([&release] { release.Wait(); }, 8192));  // raised to the minimum
   EXPECT_FALSE(WaitForStartedThreads(50));
   release.Set();
+  EXPECT_TRUE(WaitForStartedThreads(-1));
+
+  // Stuck after its body, then one more thread that ends behind it: the
+  // limit holds for both, and they are let go.
+  exitRelease.Reset();
+  ASSERT_TRUE(StartThread([] { stuckExitOwner = std::make_unique<StuckExitWork>(); }));
+  ASSERT_TRUE(StartThread([] {}));
+  EXPECT_FALSE(WaitForStartedThreads(50));
+  exitRelease.Set();
   EXPECT_TRUE(WaitForStartedThreads(-1));
   EXPECT_TRUE(WaitForStartedThreads(0));  // nothing left
 }
