@@ -16,6 +16,16 @@
 #include "platform/http/curl_share.h"
 
 namespace tarvik {
+namespace {
+
+int WithTransfers(int (*run)(const AppOptions&), const AppOptions& options) {
+  PrepareForTransfers();
+  int status = run(options);
+  EndTransfers();
+  return status;
+}
+
+}  // namespace
 
 std::optional<int> RunWithoutWindow(const AppOptions& options) {
   switch (options.mode) {
@@ -32,20 +42,12 @@ std::optional<int> RunWithoutWindow(const AppOptions& options) {
       demo.picturePadding = options.picturePadding;
       return ServeDemoUntilInterrupted(demo, options.port);
     }
-    case AppMode::kHeadless: {
-      PrepareForTransfers();
-      int status = RunHeadless(options);
-      EndTransfers();
-      return status;
-    }
+    case AppMode::kHeadless:
+      return WithTransfers(RunHeadless, options);
     case AppMode::kReport:
       return RunReport(options);
-    case AppMode::kCheckRules: {
-      PrepareForTransfers();
-      int status = RunCheckRules(options);
-      EndTransfers();
-      return status;
-    }
+    case AppMode::kCheckRules:
+      return WithTransfers(RunCheckRules, options);
     case AppMode::kWindow:
       break;
   }
