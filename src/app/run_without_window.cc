@@ -13,7 +13,6 @@
 #include "app/ledger_report.h"
 #include "concurrency/native_thread.h"
 #include "demo/serve_demo.h"
-#include "platform/http/curl_share.h"
 
 namespace tarvik {
 namespace {
@@ -61,7 +60,6 @@ void PrepareForTransfers() {
   mallopt(M_TRIM_THRESHOLD, kKeepBytes);
   mallopt(M_MMAP_THRESHOLD, kKeepBytes);
 #endif
-  InitHttpLibrary();
 }
 
 void EndTransfers() {

@@ -17,8 +17,8 @@ std::optional<int> RunWithoutWindow(const AppOptions& options);
 // Readies the process for transfers; call once, on the main thread, before
 // any other thread starts. Freed memory up to 1 MiB per arena stays for the
 // next transfer (each borrows and gives back a few buffers of 16 to 64 KiB)
-// instead of going back to the kernel to be faulted in again, and libcurl
-// starts on this thread (see InitHttpLibrary).
+// instead of going back to the kernel to be faulted in again. (libcurl is
+// started by the crawl's start, on the thread that starts its threads.)
 void PrepareForTransfers();
 
 // The last step of a run that made transfers, after the crawl has been torn

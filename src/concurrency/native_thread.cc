@@ -42,12 +42,11 @@ bool JoinBy(pthread_t thread, const std::chrono::steady_clock::time_point* deadl
 }
 
 // The threads StartThread made. Threads may end after static destruction has
-// begun, so the books live in static storage and are never destroyed.
+// begun, so the books are never destroyed.
 class Books {
  public:
   static Books& Get() {
-    alignas(Books) static unsigned char storage[sizeof(Books)];
-    static Books* books = ::new (storage) Books;
+    static auto* books = new Books;
     return *books;
   }
 

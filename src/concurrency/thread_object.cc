@@ -23,12 +23,11 @@ namespace {
 
 // Maps handles to the threads they name, so Attach can take over a thread.
 // Threads may end after static destruction has begun, so the registry is
-// built in static storage and never destroyed.
+// never destroyed.
 class Registry {
  public:
   static Registry& Get() {
-    alignas(Registry) static unsigned char storage[sizeof(Registry)];
-    static Registry* registry = ::new (storage) Registry;
+    static auto* registry = new Registry;
     return *registry;
   }
 

@@ -17,7 +17,8 @@ namespace tarvik {
 CURLSH* CurlShare();
 
 // Initialises libcurl, and the TLS library under it, on the calling thread;
-// a program calls it on its main thread before it starts others. Made on
+// call it on the thread that starts the threads making requests, before it
+// starts them (later calls cost nothing). Made on
 // a crawl's thread instead, the TLS library's per-thread state is that
 // thread's, and the thread's exit work can then run after the process's
 // exit has already freed that library. False when libcurl cannot start
