@@ -74,7 +74,10 @@ int main(int argc, char** argv) {
     window.show();
 
     model.Click(kButtonStart);
-    QTest::qWaitFor([] { return !IsCrawlBusy(); }, 120000);
+    if (!QTest::qWaitFor([] { return !IsCrawlBusy(); }, 120000)) {
+      std::fprintf(stderr, "window_screenshots: the crawl did not end within 120 s\n");
+      status = 1;
+    }
     window.Refresh();
     if (!Save(&window, dir, "main_window_home.png")) status = 1;
     window.ShowPage(kConfigPage);
@@ -90,13 +93,15 @@ int main(int argc, char** argv) {
     window.ShowPage(kConfigPage);
     model.Click(kButtonTestRules);
     QDialog* dialog = nullptr;
-    QTest::qWaitFor(
+    const bool shown = QTest::qWaitFor(
         [&] {
           window.Refresh();
           dialog = window.findChild<QDialog*>();
           return dialog != nullptr;
         },
         30000);
+    if (!shown)
+      std::fprintf(stderr, "window_screenshots: the rule tester did not open within 30 s\n");
     if (!dialog || !Save(dialog, dir, "rule_tester.png")) status = 1;
     DestroyGlobalObjects();
   }
