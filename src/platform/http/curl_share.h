@@ -18,11 +18,11 @@ CURLSH* CurlShare();
 
 // Initialises libcurl, and the TLS library under it, on the calling thread;
 // call it on the thread that starts the threads making requests, before it
-// starts them (later calls cost nothing). Made on
-// a crawl's thread instead, the TLS library's per-thread state is that
-// thread's, and the thread's exit work can then run after the process's
-// exit has already freed that library. False when libcurl cannot start
-// (every request then fails with its reason).
+// starts them (later calls cost nothing). Made on a crawl's thread instead,
+// the TLS library's per-thread state is that thread's, and the thread's exit
+// work can then run after the process's exit has already freed that
+// library. False when libcurl cannot start (every request then fails with
+// its reason).
 bool InitHttpLibrary();
 
 // An easy handle from a process-wide pool of idle ones, or a new one;
