@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "http/cookie_jar.h"
+#include "platform/http/default_headers.h"
 #include "platform/http/http_component.h"
 
 namespace tarvik {
@@ -32,12 +33,6 @@ class HttpRequest {
  public:
   // Follow-up requests of one redirect chain.
   static constexpr int32_t kMaxRedirects = 20;
-
-  static constexpr std::string_view kDefaultUserAgent =
-      "Mozilla/5.0 (compatible; MSIE 10.0; Windows NT 6.2)";
-  static constexpr std::string_view kDefaultAcceptLanguage = "zh-cn";
-  static constexpr std::string_view kDefaultContentType = "application/x-www-form-urlencoded";
-  static constexpr int32_t kIgnoreAllCertificateErrors = 0x3300;
 
   HttpRequest();
   ~HttpRequest() = default;

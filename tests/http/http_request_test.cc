@@ -93,7 +93,7 @@ class HttpRequestTest : public ::testing::Test {
 };
 
 TEST_F(HttpRequestTest, DefaultHeadersOnTheWire) {
-  const Headers plain = {{"User-Agent", std::string(HttpRequest::kDefaultUserAgent)},
+  const Headers plain = {{"User-Agent", std::string(kDefaultUserAgent)},
                          {"Accept-Language", "zh-cn"}};
   Headers withForm = plain;
   withForm["Content-Type"] = "application/x-www-form-urlencoded";
@@ -131,13 +131,14 @@ TEST_F(HttpRequestTest, DefaultHeadersOnTheWire) {
   request.Send();
   EXPECT_EQ(Last(), plain);
 
-  // Without default headers only the component's own User-Agent goes out.
+  // Without default headers only the component's own User-Agent goes out,
+  // the program's one default.
   request.SetAutoDefaultHeaders(0);
   request.Open(server_.Url("/echo"));
   request.Send();
   EXPECT_EQ(Last().count("Accept-Language"), 0u);
   EXPECT_EQ(Last().size(), 1u);
-  EXPECT_NE(Last()["User-Agent"], HttpRequest::kDefaultUserAgent);
+  EXPECT_EQ(Last()["User-Agent"], kDefaultUserAgent);
 }
 
 TEST_F(HttpRequestTest, SettersAndClearedHeaders) {
@@ -148,7 +149,7 @@ TEST_F(HttpRequestTest, SettersAndClearedHeaders) {
   request.SetAjaxHeader();
   request.ClearRequestHeader("Accept-Language");
   request.Send();
-  Headers expected = {{"User-Agent", std::string(HttpRequest::kDefaultUserAgent)},
+  Headers expected = {{"User-Agent", std::string(kDefaultUserAgent)},
                       {"Referer", server_.Url("/echo")},
                       {"Accept", "*/*"},
                       {"x-requested-with", "XMLHttpRequest"}};

@@ -6,13 +6,12 @@
 
 #include "platform/encoding/encoding.h"
 #include "platform/http/curl_share.h"
+#include "platform/http/default_headers.h"
 #include "platform/http/host_routing.h"
 #include "platform/http/http_transfer.h"
 
 namespace tarvik {
 namespace {
-
-constexpr const char* kDefaultUserAgent = "Mozilla/4.0 (compatible; Tarvik)";
 
 thread_local std::string lastError;
 
