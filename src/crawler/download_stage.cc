@@ -2,12 +2,12 @@
 
 #include <optional>
 
-#include "crawler/active_task.h"
 #include "crawler/crawl_globals.h"
 #include "crawler/gallery_stage.h"
 #include "crawler/image_job.h"
 #include "crawler/page_fetch.h"
 #include "crawler/retry.h"
+#include "fetch/fetch_url.h"
 #include "mainwindow/control_ids.h"
 #include "platform/fs/file_system.h"
 #include "platform/fs/file_writer.h"
@@ -17,30 +17,32 @@
 namespace tarvik {
 namespace {
 
-constexpr char kAccept[] = "*/*";
-constexpr char kAcceptLanguage[] = "zh-cn";
-constexpr char kUserAgent[] = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
-
-// How one attempt at a picture ended.
-struct Attempt {
-  bool saved = false;
-  bool retry = false;  // worth another attempt
+// How one attempt at a picture ended: AttemptResult for the retry loop, and
+// why it failed for the user.
+struct PictureAttempt {
+  AttemptResult result;
   std::string reason;  // empty when saved
-  TransferOutcome outcome;
-  std::string retryAfter;  // the answer's Retry-After, if any
 };
 
-// An attempt that failed for good, for |reason|.
-Attempt GaveUp(std::string reason) {
-  Attempt result;
-  result.reason = std::move(reason);
-  return result;
+PictureAttempt GaveUp(std::string reason) {
+  PictureAttempt failed;
+  failed.reason = std::move(reason);
+  return failed;
+}
+
+// The header text of a picture request: the gallery page as Referer, then
+// what the settings add; FetchUrl appends the default lines.
+std::string PictureHeaders(const std::string& galleryUrl, const CrawlNetwork& network) {
+  std::string headers = "Referer:" + galleryUrl;
+  if (!network.userAgent.empty()) headers += "\r\nUser-Agent: " + network.userAgent;
+  if (!network.cookie.empty()) headers += "\r\nCookie: " + network.cookie;
+  return headers;
 }
 
 // One attempt: the body streams into an unnamed file beside the picture's
 // name, which it takes only once the answer proved to be a whole picture.
-Attempt FetchOnce(const std::string& imageUrl, const std::string& galleryUrl,
-                  const std::string& path, int attempt) {
+PictureAttempt FetchOnce(const std::string& imageUrl, const std::string& galleryUrl,
+                         const std::string& path, int attempt) {
   CrawlGlobals& g = Globals();
   FileWriter writer(path);
   if (!writer.Ok()) return GaveUp("write failed: " + writer.Error());
@@ -48,38 +50,27 @@ Attempt FetchOnce(const std::string& imageUrl, const std::string& galleryUrl,
   component.SetLimits(g.limits.picture);
   component.SetCancelFlag(g.stopFlag);
   component.SetTimeouts(kResolveTimeoutMs, kConnectTimeoutMs, kStallTimeoutMs, kStallTimeoutMs);
-  if (!component.Open("GET", imageUrl)) {
-    return GaveUp(FailureReason(component.Outcome(), attempt));
-  }
   ApplyNetwork(component, g.network);
-  const std::string& userAgent = g.network.userAgent;
-  component.SetRequestHeader("Referer", galleryUrl);
-  component.SetRequestHeader("Accept", kAccept);
-  component.SetRequestHeader("Accept-Language", kAcceptLanguage);
-  component.SetRequestHeader("User-Agent", userAgent.empty() ? kUserAgent : userAgent);
-  int64_t bytes = 0;
-  component.SetBodySink([&](std::string_view piece) {
-    bytes += static_cast<int64_t>(piece.size());
-    return writer.Write(piece);
-  });
-  component.Send();
-  TransferOutcome outcome = component.Outcome();
+  FetchResult fetched = FetchUrl(imageUrl, PictureHeaders(galleryUrl, g.network), component,
+                                 [&writer](std::string_view piece) { return writer.Write(piece); });
+  const TransferOutcome& outcome = fetched.outcome;
   if (outcome.code == TransferCode::kWriteFailed) return GaveUp("write failed: " + writer.Error());
   if (!outcome.Completed() || outcome.status != 200) {
-    Attempt failed = GaveUp(FailureReason(outcome, attempt));
-    failed.retry = outcome.WorthRetrying();
-    failed.outcome = outcome;
-    failed.retryAfter = component.GetResponseHeader("Retry-After");
+    PictureAttempt failed = GaveUp(FailureReason(outcome, attempt));
+    failed.result = {.ok = false,
+                     .retry = outcome.WorthRetrying(),
+                     .outcome = outcome,
+                     .retryAfter = std::move(fetched.retryAfter)};
     return failed;
   }
-  if (bytes == 0) return GaveUp("an empty answer instead of a picture");
+  if (fetched.bodyBytes == 0) return GaveUp("an empty answer instead of a picture");
   // An error page served as 200 is not a picture.
-  if (ContainsText(ToLowerAscii(component.GetResponseHeader("Content-Type")), "text/html")) {
+  if (ContainsText(ToLowerAscii(fetched.contentType), "text/html")) {
     return GaveUp("an HTML page instead of a picture");
   }
   if (!writer.Commit()) return GaveUp("write failed: " + writer.Error());
-  Attempt saved;
-  saved.saved = true;
+  PictureAttempt saved;
+  saved.result.ok = true;
   return saved;
 }
 
@@ -119,30 +110,17 @@ void DownloadImageTask(int32_t /*number*/, int32_t /*unused*/) {
   }
 
   std::string imageUrl = ImageUrl(g.settings.ImageServer(), gallery->url, job->number);
-  Attempt result;
-  int attempts = 0;
-  const std::string host = GateHost(imageUrl);
-  const int maxAttempts = Attempts();
-  for (int attempt = 1; attempt <= maxAttempts; ++attempt) {
-    // Waiting for the host's turn is not downloading: the task counts itself
-    // only once its request goes out.
-    std::optional<HostGate::Turn> turn = g.gate.Wait(host, *g.stopFlag);
-    if (!turn) break;
-    {
-      ActiveTask active(g.counters.activeDownloadTasks);
-      attempts = attempt;
-      result = FetchOnce(imageUrl, gallery->url, path, attempt);
-    }
-    turn.reset();
-    if (result.saved || !result.retry || attempt == maxAttempts) break;
-    if (!PauseAfterFailure(attempt, host, result.outcome, result.retryAfter)) break;
-  }
-  if (!result.saved) {
+  PictureAttempt last;
+  int attempts = RunAttempts(imageUrl, &g.counters.activeDownloadTasks, [&](int attempt) {
+    last = FetchOnce(imageUrl, gallery->url, path, attempt);
+    return last.result;
+  });
+  if (!last.result.ok) {
     // A picture Stop interrupted is not a failure of the site.
-    if (StopRequested()) return;
+    if (attempts == 0 || StopRequested()) return;
     g.counters.failedImageCount.fetch_add(1);
-    g.report.Add(ReportKind::kPictureFailed, imageUrl, result.reason);
-    g.ledger.RecordFailure(gallery->url, job->number, result.reason, attempts);
+    g.report.Add(ReportKind::kPictureFailed, imageUrl, last.reason);
+    g.ledger.RecordFailure(gallery->url, job->number, last.reason, attempts);
     return;
   }
   SetProgressCell(job->row, g.galleries.AddOnDisk(job->gallery), gallery->announced);

@@ -32,22 +32,14 @@ PageResult FetchPageOnce(HttpRequest& request, std::string_view url, const Crawl
 PageResult FetchPage(HttpRequest& request, std::string_view url) {
   CrawlGlobals& g = Globals();
   PageResult result;
-  const std::string host = GateHost(url);
-  const int attempts = Attempts();
-  for (int attempt = 1; attempt <= attempts; ++attempt) {
-    // The host's turn: its rate, its back-off; nothing is sent after Stop.
-    std::optional<HostGate::Turn> turn = g.gate.Wait(host, *g.stopFlag);
-    if (!turn) break;
+  int made = RunAttempts(url, nullptr, [&](int /*attempt*/) {
     result = FetchPageOnce(request, url, g.network, g.limits.page, g.stopFlag);
-    turn.reset();
-    result.attempts = attempt;
-    if (result.ok) return result;
-    if (!result.outcome.WorthRetrying() || attempt == attempts) break;
-    if (!PauseAfterFailure(attempt, host, result.outcome,
-                           request.GetResponseHeader("Retry-After"))) {
-      break;
-    }
-  }
+    return AttemptResult{.ok = result.ok,
+                         .retry = result.outcome.WorthRetrying(),
+                         .outcome = result.outcome,
+                         .retryAfter = request.GetResponseHeader("Retry-After")};
+  });
+  result.attempts = made;
   return result;
 }
 

@@ -6,6 +6,7 @@
 #include <random>
 #include <thread>
 
+#include "crawler/active_task.h"
 #include "crawler/crawl_globals.h"
 #include "platform/http/retry_after.h"
 
@@ -27,6 +28,31 @@ int64_t GrowingDelayMs(int failed) {
 }  // namespace
 
 int Attempts() { return Globals().network.attempts; }
+
+int RunAttempts(std::string_view url, std::atomic<int32_t>* busy,
+                const std::function<AttemptResult(int attempt)>& attempt) {
+  CrawlGlobals& g = Globals();
+  const std::string host = GateHost(url);
+  const int maxAttempts = Attempts();
+  int made = 0;
+  for (int n = 1; n <= maxAttempts; ++n) {
+    // The host's turn: its rate, its back-off; nothing is sent after Stop.
+    // Waiting for it is not working: |busy| counts only the request itself.
+    std::optional<HostGate::Turn> turn = g.gate.Wait(host, *g.stopFlag);
+    if (!turn) break;
+    AttemptResult result;
+    {
+      std::optional<ActiveTask> active;
+      if (busy != nullptr) active.emplace(*busy);
+      made = n;
+      result = attempt(n);
+    }
+    turn.reset();
+    if (result.ok || !result.retry || n == maxAttempts) break;
+    if (!PauseAfterFailure(n, host, result.outcome, result.retryAfter)) break;
+  }
+  return made;
+}
 
 bool StopRequested() { return Globals().stopFlag->load(); }
 

@@ -3,7 +3,9 @@
 // between, and what every request of the crawl carries.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,22 @@ inline constexpr int32_t kStallTimeoutMs = 30000;
 
 // Attempts per page and picture: the crawl's network setting.
 int Attempts();
+
+// How one attempt at a page or a picture ended.
+struct AttemptResult {
+  bool ok = false;
+  bool retry = false;  // a failure that may pass a moment later
+  TransferOutcome outcome;
+  std::string retryAfter;  // the answer's Retry-After, if any
+};
+
+// Makes up to Attempts() calls of |attempt| (given its number, from 1) for
+// |url|, each in its host's turn at the gate, until one is ok or fails in a
+// way that cannot pass, with PauseAfterFailure between two. While a call
+// runs, *|busy| (may be null) is one higher. Returns how many calls were
+// made: 0 when Stop came before the first.
+int RunAttempts(std::string_view url, std::atomic<int32_t>* busy,
+                const std::function<AttemptResult(int attempt)>& attempt);
 
 // After attempt |failed| (from 1) ended with |outcome|, before the next one.
 // A 429 or 503 makes the whole |host| back off, for everyone: as long as its

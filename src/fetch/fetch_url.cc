@@ -5,6 +5,7 @@
 #include "fetch/base64.h"
 #include "fetch/cookie_merge.h"
 #include "http/text_search.h"
+#include "platform/http/default_headers.h"
 #include "text/text.h"
 
 namespace tarvik {
@@ -12,7 +13,6 @@ namespace tarvik {
 namespace {
 
 constexpr int32_t kDefaultTimeoutMs = 15000;
-constexpr int32_t kIgnoreAllCertificateErrors = 0x3300;
 
 }  // namespace
 
@@ -23,22 +23,25 @@ std::string_view FetchMethodName(int32_t method) {
 }
 
 void CompleteFetchHeaders(std::string& headers, std::string_view url, bool isPost) {
+  const std::string accept = "Accept: " + std::string(kDefaultAccept);
   if (headers.empty()) {
-    headers = "Accept: */*";
+    headers = accept;
   } else if (!ContainsText(headers, "Accept:")) {
-    headers += "\r\nAccept: */*";
+    headers += "\r\n" + accept;
   }
   if (!ContainsText(headers, "Referer:")) headers += "\r\nReferer: " + std::string(url);
-  if (!ContainsText(headers, "Accept-Language:")) headers += "\r\nAccept-Language: zh-cn";
+  if (!ContainsText(headers, "Accept-Language:")) {
+    headers += "\r\nAccept-Language: " + std::string(kDefaultAcceptLanguage);
+  }
   if (!ContainsText(headers, "User-Agent:")) {
-    headers += "\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+    headers += "\r\nUser-Agent: " + std::string(kDefaultUserAgent);
   }
   if (isPost) {
     if (ContainsText(headers, "content-type")) {
       headers = ReplaceAll(headers, "content-type", "Content-Type");
     }
     if (!ContainsText(headers, "Content-Type:")) {
-      headers += "\r\nContent-Type: application/x-www-form-urlencoded";
+      headers += "\r\nContent-Type: " + std::string(kDefaultContentType);
     }
   }
 }
@@ -136,6 +139,24 @@ std::string FetchUrl(std::string_view url, std::optional<int32_t> method,
   if (responseHeaders) *responseHeaders = std::move(allHeaders);
   if (responseCookies) *responseCookies = std::move(collected);
   return body;
+}
+
+FetchResult FetchUrl(std::string_view url, std::string headers, HttpComponent& component,
+                     BodySink sink) {
+  FetchResult result;
+  // A URL Open refuses makes Send fail with the reason (kRefusedUrl).
+  component.Open(FetchMethodName(0), url);
+  CompleteFetchHeaders(headers, url, false);
+  ApplyFetchHeaders(component, headers);
+  component.SetBodySink([&result, &sink](std::string_view piece) {
+    result.bodyBytes += static_cast<int64_t>(piece.size());
+    return sink(piece);
+  });
+  component.Send();
+  result.outcome = component.Outcome();
+  result.contentType = component.GetResponseHeader("Content-Type");
+  result.retryAfter = component.GetResponseHeader("Retry-After");
+  return result;
 }
 
 }  // namespace tarvik

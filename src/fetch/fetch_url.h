@@ -63,6 +63,25 @@ std::string FetchUrl(std::string_view url, std::optional<int32_t> method = std::
                      std::shared_ptr<HttpComponent> requestObject = nullptr,
                      std::optional<int32_t> mergeCookies = std::nullopt);
 
+// How a streamed exchange ended, for a caller that decides whether to try
+// again and tells the user why.
+struct FetchResult {
+  TransferOutcome outcome;  // with the status when a whole answer came
+  int64_t bodyBytes = 0;    // bytes |sink| accepted
+  std::string contentType;  // the answer's Content-Type; empty when none
+  std::string retryAfter;   // the answer's Retry-After; empty when none
+};
+
+// FetchUrl for a body that must not sit in memory: one GET of |url| on
+// |component|, which the caller has prepared (time-outs, limits, cancel flag,
+// proxy, certificate checks) and which keeps all of it. The header text
+// |headers| gets the default lines appended as FetchUrl's |headers| does and
+// is set line by line. The body goes to |sink| as it arrives; when the
+// transfer does not complete, |sink| has seen part of a body, which the
+// caller drops. Never throws; one call per component at a time.
+FetchResult FetchUrl(std::string_view url, std::string headers, HttpComponent& component,
+                     BodySink sink);
+
 // The request header text FetchUrl sends for |headers|: the default lines
 // appended in their order (Content-Type only when |isPost|).
 void CompleteFetchHeaders(std::string& headers, std::string_view url, bool isPost);

@@ -55,6 +55,52 @@ TEST(FetchUrlTest, ImageDownloadCallSendsExactlyItsHeaders) {
   EXPECT_TRUE(request.ends_with("\r\n\r\n"));  // no body
 }
 
+// The crawl's form: the caller's component keeps its limits, the body goes to
+// the sink and never into memory, and the outcome says why it ended.
+TEST(FetchUrlTest, StreamingFormFeedsTheSinkAndTypesTheOutcome) {
+  const std::string picture(70000, 'p');
+  RawHttpServer server([&](const std::string& request) {
+    if (request.starts_with("GET /busy ")) {
+      return RawReply{RawResponse("429 Too Many", "Retry-After: 7\r\n", "")};
+    }
+    return RawReply{RawResponse("200 OK", "Content-Type: image/jpeg\r\n", picture)};
+  });
+  HttpComponent component;
+  std::string received;
+  auto sink = [&received](std::string_view piece) {
+    received += piece;
+    return true;
+  };
+
+  FetchResult saved =
+      FetchUrl(server.Url("/pic/1.jpg"), "Referer:http://x/g.html\r\nCookie: a=1", component, sink);
+  EXPECT_EQ(saved.outcome.code, TransferCode::kCompleted);
+  EXPECT_EQ(saved.outcome.status, 200);
+  EXPECT_EQ(saved.bodyBytes, 70000);
+  EXPECT_EQ(received, picture);
+  EXPECT_EQ(saved.contentType, "image/jpeg");
+  EXPECT_EQ(component.ResponseBody(), "");  // streamed, not kept
+  std::vector<std::string> expected = {"Referer: http://x/g.html", "Cookie: a=1", "Accept: */*",
+                                       "Accept-Language: zh-cn", kUserAgent};
+  EXPECT_EQ(SentHeaders(server.Requests().at(0)), expected);
+
+  FetchResult busy = FetchUrl(server.Url("/busy"), "", component, sink);
+  EXPECT_EQ(busy.outcome.status, 429);
+  EXPECT_EQ(busy.retryAfter, "7");
+  EXPECT_TRUE(busy.outcome.WorthRetrying());
+
+  FetchResult refused =
+      FetchUrl(server.Url("/pic/1.jpg"), "", component, [](std::string_view) { return false; });
+  EXPECT_EQ(refused.outcome.code, TransferCode::kWriteFailed);
+
+  component.SetLimits({.maxBodyBytes = 1000});
+  FetchResult tooLarge = FetchUrl(server.Url("/pic/1.jpg"), "", component, sink);
+  EXPECT_EQ(tooLarge.outcome.code, TransferCode::kTooLarge);
+
+  FetchResult badUrl = FetchUrl("ftp://127.0.0.1/x", "", component, sink);
+  EXPECT_EQ(badUrl.outcome.code, TransferCode::kRefusedUrl);
+}
+
 TEST(FetchUrlTest, HeaderTextAssembly) {
   struct Case {
     const char* name;
