@@ -101,6 +101,55 @@ class TarvikCliTest : public ::testing::Test {
   fs::path dir_;
 };
 
+// Waits for the demo site of |server| (tarvik --serve-demo) to listen;
+// returns its port, or nothing when it did not within 20 s.
+std::string StartServer(Process& server) {
+  std::smatch m;
+  std::regex listening("listening on 127\\.0\\.0\\.1:(\\d+)");
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::string printed;
+  while (!std::regex_search(printed = server.Out(), m, listening)) {
+    if (std::chrono::steady_clock::now() > deadline) return {};
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return m[1];
+}
+
+// --serve-demo arguments for a site of 12 galleries in 2 categories and 4 to
+// 8 pictures each: a whole crawl of it takes a fraction of the default's 745
+// pictures, which only the one test of the full demo crawl fetches.
+const std::vector<std::string> kSmallSite = {"--categories",   "2", "--list-pages",   "2",
+                                             "--galleries",    "3", "--min-pictures", "4",
+                                             "--max-pictures", "8"};
+constexpr int kSmallSiteGalleries = 12;
+
+// |mode| (such as --headless) then the arguments that crawl the demo site
+// served on |port|, its pictures fetched from |imageBase| there.
+std::vector<std::string> ServedSiteArgs(
+    std::vector<std::string> mode, const std::string& port,
+    const std::string& imageBase = "http://img.example.com/pic/") {
+  mode.insert(mode.end(), {"--site", "http://www.example.com/", "--image-base", imageBase,
+                           "--connect-to", "www.example.com:80:127.0.0.1:" + port, "--connect-to",
+                           "img.example.com:80:127.0.0.1:" + port});
+  return mode;
+}
+
+// A demo site in its own process: tarvik --serve-demo |args|.
+Process ServeDemo(const std::vector<std::string>& args, const fs::path& dir) {
+  fs::create_directories(dir);
+  std::vector<std::string> serve = {"--serve-demo"};
+  serve.insert(serve.end(), args.begin(), args.end());
+  return Process(serve, dir);
+}
+
+int CountJpegs(const fs::path& root) {
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    files += entry.is_regular_file() && entry.path().extension() == ".jpg" ? 1 : 0;
+  }
+  return files;
+}
+
 TEST_F(TarvikCliTest, BadArgumentsGiveAClearMessageAndStatusTwo) {
   const std::vector<std::vector<std::string>> cases = {
       {"--no-such-flag"},
@@ -160,6 +209,8 @@ TEST_F(TarvikCliTest, TheProgramLoadsNoQtAndBecomesTheWindowProgramForTheWindow)
   EXPECT_NE(orphan.Err().find("--headless"), std::string::npos) << orphan.Err();
 }
 
+// The one crawl of the whole default demo site (54 galleries, 745 pictures);
+// the other crawls here take a small site.
 TEST_F(TarvikCliTest, HeadlessDemoCrawlSavesEverythingThenResumesWithoutFetching) {
   const std::vector<std::string> args = {"--headless", "--demo", "--quiet", "--out",
                                          (dir_ / "out").string()};
@@ -193,9 +244,11 @@ TEST_F(TarvikCliTest, HeadlessDemoCrawlSavesEverythingThenResumesWithoutFetching
 }
 
 TEST_F(TarvikCliTest, ASiteThatAnswersNothingEndsWithStatusOne) {
-  Process tarvik({"--headless", "--quiet", "--site", "http://www.example.com/", "--connect-to",
-                  "www.example.com:80:127.0.0.1:1", "--out", (dir_ / "out").string()},
-                 dir_);
+  // One attempt: the pauses between attempts would only add 3 s.
+  Process tarvik(
+      {"--headless", "--quiet", "--site", "http://www.example.com/", "--connect-to",
+       "www.example.com:80:127.0.0.1:1", "--attempts", "1", "--out", (dir_ / "out").string()},
+      dir_);
   EXPECT_EQ(tarvik.Wait(), 1) << tarvik.Err();
   EXPECT_EQ(LastLine(tarvik.Out()).rfind("summary: galleries=0 images=0", 0), 0u) << tarvik.Out();
   // Why, in curl's words, not only "no gallery was found".
@@ -240,41 +293,39 @@ TEST_F(TarvikCliTest, SettingsThatCannotWorkExitTwoNamingTheSetting) {
 // A picture folder named with characters GBK lacks is used as given: two
 // such names used to collapse into one "out-?" folder.
 TEST_F(TarvikCliTest, PictureFolderKeepsEveryCharacterOfItsName) {
+  Process server = ServeDemo(kSmallSite, dir_ / "server");
+  const std::string port = StartServer(server);
+  ASSERT_FALSE(port.empty()) << server.Err();
   const fs::path out = dir_ /
                        "out-\xF0\x9F\x98\x80-\xD8\xB4-Gr\xC3\xB6\xC3\x9F"
                        "e";
-  Process tarvik({"--headless", "--demo", "--quiet", "--out", out.string()}, dir_);
+  std::vector<std::string> args = ServedSiteArgs({"--headless", "--quiet"}, port);
+  args.insert(args.end(), {"--out", out.string()});
+  Process tarvik(args, dir_);
   ASSERT_EQ(tarvik.Wait(), 0) << tarvik.Err();
+  std::smatch m;
+  const std::string last = LastLine(tarvik.Out());
+  ASSERT_TRUE(std::regex_search(last, m, std::regex(" saved=(\\d+) "))) << last;
   const fs::path root = out / "\xE7\x88\xAC\xE8\x99\xAB\xE5\x9B\xBE\xE7\x89\x87";  // 爬虫图片
   ASSERT_TRUE(fs::is_directory(root));
-  size_t files = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) files += entry.is_regular_file();
-  EXPECT_GT(files, 100u);
+  EXPECT_GT(std::stoi(m[1]), 0) << last;
+  EXPECT_EQ(std::to_string(CountJpegs(root)), m[1].str());
   for (const auto& entry : fs::directory_iterator(dir_)) {
     EXPECT_EQ(entry.path().filename().string().find('?'), std::string::npos) << entry.path();
   }
 }
 
 TEST_F(TarvikCliTest, CtrlCStopsTheCrawlCleanlyWithStatus130) {
-  fs::create_directories(dir_ / "server");
-  Process server({"--serve-demo", "--latency", "50"}, dir_ / "server");
-  std::smatch m;
-  std::regex listening("listening on 127\\.0\\.0\\.1:(\\d+)");
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  std::string printed;
-  while (!std::regex_search(printed = server.Out(), m, listening)) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << server.Err();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  std::string port = m[1];
+  // The full site, slowed down: it cannot be done before the interrupt.
+  Process server = ServeDemo({"--latency", "50"}, dir_ / "server");
+  const std::string port = StartServer(server);
+  ASSERT_FALSE(port.empty()) << server.Err();
 
-  Process tarvik(
-      {"--headless", "--site", "http://www.example.com/", "--image-base",
-       "http://img.example.com/pic/", "--connect-to", "www.example.com:80:127.0.0.1:" + port,
-       "--connect-to", "img.example.com:80:127.0.0.1:" + port, "--out", (dir_ / "out").string()},
-      dir_);
+  std::vector<std::string> args = ServedSiteArgs({"--headless"}, port);
+  args.insert(args.end(), {"--out", (dir_ / "out").string()});
+  Process tarvik(args, dir_);
   // Let some pictures land, then interrupt.
-  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!fs::exists(dir_ / "out") || fs::is_empty(dir_ / "out")) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -297,49 +348,19 @@ TEST_F(TarvikCliTest, CtrlCStopsTheCrawlCleanlyWithStatus130) {
   EXPECT_EQ(server.Wait(20), 0);
 }
 
-}  // namespace
-
-namespace {
-
-// The demo site in its own process; returns its port.
-std::string StartServer(Process& server) {
-  std::smatch m;
-  std::regex listening("listening on 127\\.0\\.0\\.1:(\\d+)");
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  std::string printed;
-  while (!std::regex_search(printed = server.Out(), m, listening)) {
-    if (std::chrono::steady_clock::now() > deadline) return {};
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return m[1];
-}
-
-int CountJpegs(const fs::path& root) {
-  int files = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    files += entry.is_regular_file() && entry.path().extension() == ".jpg" ? 1 : 0;
-  }
-  return files;
-}
-
-}  // namespace
-
 TEST_F(TarvikCliTest, AKilledCrawlIsCompletedByTheNextRunWithoutDuplicates) {
-  fs::create_directories(dir_ / "server");
-  Process server({"--serve-demo", "--latency", "30"}, dir_ / "server");
-  std::string port = StartServer(server);
+  std::vector<std::string> site = kSmallSite;
+  site.insert(site.end(), {"--latency", "50"});
+  Process server = ServeDemo(site, dir_ / "server");
+  const std::string port = StartServer(server);
   ASSERT_FALSE(port.empty()) << server.Err();
-  const std::vector<std::string> args = {"--headless",   "--quiet",
-                                         "--site",       "http://www.example.com/",
-                                         "--image-base", "http://img.example.com/pic/",
-                                         "--connect-to", "www.example.com:80:127.0.0.1:" + port,
-                                         "--connect-to", "img.example.com:80:127.0.0.1:" + port,
-                                         "--out",        (dir_ / "out").string()};
+  std::vector<std::string> args = ServedSiteArgs({"--headless", "--quiet"}, port);
+  args.insert(args.end(), {"--out", (dir_ / "out").string()});
   const fs::path root = dir_ / "out" / "爬虫图片";
   {
     Process tarvik(args, dir_);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!fs::exists(root) || CountJpegs(root) < 60) {
+    while (!fs::exists(root) || CountJpegs(root) < 20) {
       ASSERT_LT(std::chrono::steady_clock::now(), deadline);
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -350,31 +371,39 @@ TEST_F(TarvikCliTest, AKilledCrawlIsCompletedByTheNextRunWithoutDuplicates) {
   ASSERT_EQ(again.Wait(), 0) << again.Err();
   std::string last = LastLine(again.Out());
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(last, m, std::regex("galleries=54 images=(\\d+) .*failed=0")))
+  ASSERT_TRUE(std::regex_search(
+      last, m,
+      std::regex("galleries=" + std::to_string(kSmallSiteGalleries) + " images=(\\d+) .*failed=0")))
       << last;
   EXPECT_EQ(std::to_string(CountJpegs(root)), m[1].str());
-  // One folder per gallery: 54 below the three category folders.
+  // One folder per gallery below the category folders.
   int folders = 0;
   for (const auto& category : fs::directory_iterator(root)) {
     if (!category.is_directory()) continue;
     for (const auto& gallery : fs::directory_iterator(category)) folders += gallery.is_directory();
   }
-  EXPECT_EQ(folders, 54);
+  EXPECT_EQ(folders, kSmallSiteGalleries);
   // The ledger agrees with the disk.
   Process report({"--report", "--out", (dir_ / "out").string()}, dir_);
   EXPECT_EQ(report.Wait(), 0) << report.Err();
-  EXPECT_EQ(report.Out(), "totals: galleries=54 complete=54 incomplete=0 pictures=" + m[1].str() +
-                              "/" + m[1].str() + " failed=0\n");
+  const std::string galleries = std::to_string(kSmallSiteGalleries);
+  EXPECT_EQ(report.Out(), "totals: galleries=" + galleries + " complete=" + galleries +
+                              " incomplete=0 pictures=" + m[1].str() + "/" + m[1].str() +
+                              " failed=0\n");
   server.Signal(SIGTERM);
 }
 
 TEST_F(TarvikCliTest, ReportListsFailuresAndRetryFailedFetchesOnlyThem) {
+  Process server = ServeDemo(kSmallSite, dir_ / "server");
+  const std::string port = StartServer(server);
+  ASSERT_FALSE(port.empty()) << server.Err();
   const std::string out = (dir_ / "out").string();
   {
     // A wrong image address: every picture fails with 404.
-    Process tarvik({"--headless", "--demo", "--quiet", "--out", out, "--image-base",
-                    "http://img.example.com/wrong/"},
-                   dir_);
+    std::vector<std::string> args =
+        ServedSiteArgs({"--headless", "--quiet"}, port, "http://img.example.com/wrong/");
+    args.insert(args.end(), {"--out", out});
+    Process tarvik(args, dir_);
     EXPECT_EQ(tarvik.Wait(), 1) << tarvik.Err();
   }
   {
@@ -385,14 +414,17 @@ TEST_F(TarvikCliTest, ReportListsFailuresAndRetryFailedFetchesOnlyThem) {
     EXPECT_NE(text.find(": 0 of "), std::string::npos);
     EXPECT_NE(text.find("failed: "), std::string::npos);
     EXPECT_NE(text.find("HTTP 404"), std::string::npos) << text.substr(0, 500);
-    EXPECT_NE(LastLine(text).find("totals: galleries=54 complete=0 incomplete=54 pictures=0/"),
+    const std::string galleries = std::to_string(kSmallSiteGalleries);
+    EXPECT_NE(LastLine(text).find("totals: galleries=" + galleries +
+                                  " complete=0 incomplete=" + galleries + " pictures=0/"),
               std::string::npos)
         << LastLine(text);
   }
   {
     // The site address leads nowhere: a single page request would fail the run.
-    Process retry({"--headless", "--demo", "--quiet", "--out", out, "--retry-failed", "--site",
-                   "http://127.0.0.1:9/"},
+    Process retry({"--headless", "--quiet", "--out", out, "--retry-failed", "--site",
+                   "http://127.0.0.1:9/", "--image-base", "http://img.example.com/pic/",
+                   "--connect-to", "img.example.com:80:127.0.0.1:" + port},
                   dir_);
     EXPECT_EQ(retry.Wait(), 0) << retry.Err();
     EXPECT_NE(LastLine(retry.Out()).find("failed=0"), std::string::npos) << retry.Out();
@@ -444,3 +476,5 @@ TEST_F(TarvikCliTest, CheckRulesPrintsEachStepAndExitsOneWhenAMarkerIsMissing) {
             std::string::npos)
       << moved.Out();
 }
+
+}  // namespace
