@@ -2,6 +2,7 @@
 
 #include <map>
 #include <new>
+#include <utility>
 
 #include "concurrency/native_thread.h"
 #include "platform/sync/event.h"
@@ -116,6 +117,11 @@ int32_t ThreadObject::StartAt(intptr_t address, int32_t param, const ThreadStart
 int32_t ThreadObject::Start(ThreadRoutine routine, int32_t param,
                             const ThreadStartOptions& options) {
   if (routine == nullptr) return 0;
+  return Start([routine, param] { return routine(param); }, options);
+}
+
+int32_t ThreadObject::Start(std::function<int32_t()> routine, const ThreadStartOptions& options) {
+  if (!routine) return 0;
   if (CheckFinished(1) == 0) return 0;
   int32_t expected = 0;
   if (!handle_.compare_exchange_strong(expected, 1)) return 0;
@@ -126,9 +132,9 @@ int32_t ThreadObject::Start(ThreadRoutine routine, int32_t param,
     state = std::make_shared<ThreadState>(options.suspended);
     state->handle = Registry::Get().Add(state);
     started = StartThread(
-        [state, routine, param] {
+        [state, routine = std::move(routine)] {
           state->resumeGate.Wait();
-          state->exitCode = routine(param);
+          state->exitCode = routine();
           state->ended.Set();
         },
         SettleStack(options.stackSize));

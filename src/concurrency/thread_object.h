@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -66,6 +67,10 @@ class ThreadObject {
   // returns 1 after the thread ended (exit code stored, thread let go) or
   // when the wait timed out (thread stays attached).
   int32_t Start(ThreadRoutine routine, int32_t param = 0, const ThreadStartOptions& options = {});
+  // Start with a closure for a routine that needs more than one integer (a
+  // crawl's own state, which must outlive the thread); its result is the
+  // exit code.
+  int32_t Start(std::function<int32_t()> routine, const ThreadStartOptions& options = {});
   // Start with the routine as a raw address value; 0 at once for address 0.
   int32_t StartAt(intptr_t address, int32_t param = 0, const ThreadStartOptions& options = {});
 

@@ -1,6 +1,7 @@
 #include "concurrency/thread_pool.h"
 
 #include <new>
+#include <utility>
 
 #include "concurrency/native_thread.h"
 #include "platform/sync/completion_port.h"
@@ -12,6 +13,7 @@ namespace tarvik {
 namespace {
 
 constexpr intptr_t kStopAddress = -2;
+constexpr intptr_t kClosureAddress = -3;  // the packet carries its task
 constexpr int32_t kStopArgument = -1;
 constexpr int64_t kPumpSliceMs = 20;
 constexpr int kManagerWaitSlices = 21;
@@ -149,9 +151,14 @@ void ThreadPool::WorkerLoop(const std::shared_ptr<Run>& run, bool idleExit) {
     run->runGate.Wait();
     if (accepting_.load() != 1 || !taken || packet.address == kStopAddress) break;
     counts.started.fetch_add(1);
-    // Tasks travel as raw routine addresses, as PostAddress takes them.
-    // NOLINTNEXTLINE(performance-no-int-to-ptr)
-    reinterpret_cast<TaskRoutine>(packet.address)(packet.first, packet.second);
+    if (packet.task) {
+      packet.task();
+      packet.task = nullptr;  // what it holds goes before the task counts as finished
+    } else {
+      // Tasks travel as raw routine addresses, as PostAddress takes them.
+      // NOLINTNEXTLINE(performance-no-int-to-ptr)
+      reinterpret_cast<TaskRoutine>(packet.address)(packet.first, packet.second);
+    }
     counts.finished.fetch_add(1);
     run->taskDone.Set();
     if (run->idleSignal != nullptr && Outstanding() == 0) run->idleSignal->Set();
@@ -313,13 +320,22 @@ int32_t ThreadPool::Post(TaskRoutine routine, int32_t first, int32_t second) {
   return PostAddress(reinterpret_cast<intptr_t>(routine), first, second);
 }
 
+int32_t ThreadPool::Post(std::function<void()> task) {
+  if (!task) return 0;
+  return PostPacket({kClosureAddress, 0, 0, std::move(task)});
+}
+
 int32_t ThreadPool::PostAddress(intptr_t address, int32_t first, int32_t second) {
   if (address == 0) return 0;
+  return PostPacket({address, first, second, nullptr});
+}
+
+int32_t ThreadPool::PostPacket(CompletionPacket packet) {
   // The state test and the count run under the port's lock, which orders
   // them with Stop's state change and with the workers' takes: a task is
   // counted as posted before any worker can start it.
   bool admitted = false;
-  bool posted = port_.PostIf({address, first, second}, [this, &admitted] {
+  bool posted = port_.PostIf(std::move(packet), [this, &admitted] {
     if (state_.load() != static_cast<int32_t>(PoolState::Running)) return false;
     // Only admitted posts write posted_, all under the port's lock: a plain
     // store suffices, and a task's later finish still publishes it.

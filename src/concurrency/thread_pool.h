@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -98,6 +99,10 @@ class ThreadPool {
   int32_t Post(TaskRoutine routine, int32_t first = 0, int32_t second = 0);
   // The same with the routine given as its raw address value.
   int32_t PostAddress(intptr_t address, int32_t first = 0, int32_t second = 0);
+  // Queues |task|, for work that needs more than two integers: a closure over
+  // objects that outlive the pool's run (a crawl's own state). Same results
+  // as Post; a task Stop drops is destroyed without running.
+  int32_t Post(std::function<void()> task);
 
   // Waits until a task finishes (or SignalTaskDone): 1 when one did within
   // |timeoutMs| (omitted or negative: no limit), 0 on time-out or unless
@@ -138,6 +143,8 @@ class ThreadPool {
   int32_t SetStackSize(int32_t bytes);
 
  private:
+  // Queues |packet| when the pool is Running; see Post.
+  int32_t PostPacket(CompletionPacket packet);
   struct Run;  // the events and thread accounting of one Create..teardown
 
   void WorkerLoop(const std::shared_ptr<Run>& run, bool idleExit);

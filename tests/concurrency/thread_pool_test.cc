@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -218,6 +220,32 @@ TEST_F(ThreadPoolTest, DrainModesRunEveryQueuedTaskDropModesNone) {
     EXPECT_EQ(ran, c.expectedRuns) << static_cast<int>(c.mode);
     EXPECT_EQ(pool.IsIdle(), 1);
   }
+}
+
+// A closure carries its own state; one that Stop drops is destroyed unrun,
+// so what it holds is let go either way.
+TEST_F(ThreadPoolTest, ClosuresRunInOrderOrAreDestroyedWhenDropped) {
+  for (StopMode mode : {StopMode::DrainAndWait, StopMode::DropAndWait}) {
+    auto held = std::make_shared<int>(0);
+    std::vector<int> seen;
+    ThreadPool pool;
+    ASSERT_EQ(pool.Create(1, 1), 1);
+    pool.Pause();
+    for (int i = 1; i <= 5; ++i) {
+      ASSERT_EQ(pool.Post([held, &seen, i] { seen.push_back(i); }), 1);
+    }
+    EXPECT_EQ(held.use_count(), 6);
+    EXPECT_EQ(pool.Stop(mode), 1);
+    ASSERT_TRUE(Eventually([&] { return pool.State() == PoolState::Stopped; }));
+    EXPECT_EQ(held.use_count(), 1) << static_cast<int>(mode);
+    EXPECT_EQ(seen, mode == StopMode::DrainAndWait ? std::vector<int>({1, 2, 3, 4, 5})
+                                                   : std::vector<int>())
+        << static_cast<int>(mode);
+  }
+  ThreadPool pool;
+  EXPECT_EQ(pool.Post([] {}), 0);  // not running
+  ASSERT_EQ(pool.Create(1, 1), 1);
+  EXPECT_EQ(pool.Post(std::function<void()>()), 0);
 }
 
 TEST_F(ThreadPoolTest, WaitingStopTimesOutWhileATaskRunsAndThePoolStopsLater) {

@@ -1,5 +1,7 @@
 #include "platform/sync/completion_port.h"
 
+#include <utility>
+
 #include <chrono>
 #include <new>
 
@@ -33,7 +35,7 @@ bool CompletionPort::Dequeue(CompletionPacket* packet, int64_t timeoutMs) {
     --waiters_;
   }
   if (packets_.empty()) return false;
-  *packet = packets_.front();
+  *packet = std::move(packets_.front());
   packets_.pop_front();
   return true;
 }

@@ -10,8 +10,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <new>
+#include <utility>
 
 namespace tarvik {
 
@@ -19,6 +21,7 @@ struct CompletionPacket {
   intptr_t address = 0;  // a routine's address, or a marker value such as -2
   int32_t first = 0;
   int32_t second = 0;
+  std::function<void()> task;  // a closure to run instead of the routine; may be empty
 };
 
 class CompletionPort {
@@ -41,7 +44,7 @@ class CompletionPort {
   // every other post, take and WithLock call on this port. Returns false when
   // |admit| refused or no memory could be had.
   template <typename Admit>
-  bool PostIf(const CompletionPacket& packet, Admit admit);
+  bool PostIf(CompletionPacket packet, Admit admit);
 
   // Runs |fn| under the port's lock (see PostIf).
   template <typename Fn>
@@ -58,9 +61,9 @@ class CompletionPort {
 
  private:
   // Appends under the held lock; false when no memory could be had.
-  bool Append(const CompletionPacket& packet) {
+  bool Append(CompletionPacket packet) {
     try {
-      packets_.push_back(packet);
+      packets_.push_back(std::move(packet));
     } catch (const std::bad_alloc&) {
       return false;
     }
@@ -79,11 +82,11 @@ class CompletionPort {
 };
 
 template <typename Admit>
-bool CompletionPort::PostIf(const CompletionPacket& packet, Admit admit) {
+bool CompletionPort::PostIf(CompletionPacket packet, Admit admit) {
   bool wake;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!admit() || !Append(packet)) return false;
+    if (!admit() || !Append(std::move(packet))) return false;
     wake = waiters_ > wakesPending_;
     if (wake) ++wakesPending_;
   }
