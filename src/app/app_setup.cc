@@ -4,8 +4,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "crawler/crawl_control.h"
-#include "crawler/crawl_globals.h"
+#include "crawler/control/crawl_control.h"
 #include "demo/demo_catalog.h"
 #include "mainwindow/control_ids.h"
 #include "platform/encoding/encoding.h"
@@ -34,14 +33,14 @@ bool PrepareNetwork(const AppOptions& options, std::unique_ptr<DemoSite>* demoSi
   return AddRoutes(options.connectTo);
 }
 
-bool PrepareCrawl(const AppOptions& options, MainWindow& mainWindow) {
-  if (!ApplySettings(options, mainWindow)) return false;
-  CreateGlobalObjects(mainWindow.Window(), mainWindow.RunDirectoryPath());
+std::unique_ptr<Crawl> PrepareCrawl(const AppOptions& options, MainWindow& mainWindow) {
+  if (!ApplySettings(options, mainWindow)) return nullptr;
+  auto crawl = std::make_unique<Crawl>(mainWindow.Window(), mainWindow.RunDirectoryPath());
   if (options.maxPictureMb) {
-    Globals().limits.picture.maxBodyBytes = int64_t{*options.maxPictureMb} << 20;
+    crawl->limits.picture.maxBodyBytes = int64_t{*options.maxPictureMb} << 20;
   }
-  mainWindow.SetCrawlHandlers(WindowCrawlHandlers());
-  return true;
+  mainWindow.SetCrawlHandlers(WindowCrawlHandlers(*crawl));
+  return crawl;
 }
 
 bool AddRoutes(const std::vector<std::string>& routes) {

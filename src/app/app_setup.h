@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "crawler/state/crawl.h"
 #include "demo/demo_site.h"
 #include "mainwindow/main_window.h"
 
@@ -15,10 +16,11 @@ namespace tarvik {
 // False (after a message on stderr) when either fails.
 bool PrepareNetwork(const AppOptions& options, std::unique_ptr<DemoSite>* demoSite);
 
-// Applies the command line's settings to |mainWindow|, creates the crawl's
-// global objects for it and hooks the crawl buttons. False (after a message
-// on stderr) when the settings cannot be read.
-bool PrepareCrawl(const AppOptions& options, MainWindow& mainWindow);
+// Applies the command line's settings to |mainWindow|, creates the crawler
+// that reads them and hooks the crawl buttons to it; the crawler must go
+// before |mainWindow|. Nothing (after a message on stderr) when the settings
+// cannot be read.
+std::unique_ptr<Crawl> PrepareCrawl(const AppOptions& options, MainWindow& mainWindow);
 
 // Starts the demo site on a free loopback port and routes www.example.com
 // and img.example.com to it. Returns nothing (after a message on stderr)

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "app/app_setup.h"
-#include "crawler/rule_check.h"
-#include "crawler/rule_check_render.h"
+#include "crawler/rules/rule_check.h"
+#include "crawler/rules/rule_check_render.h"
 #include "mainwindow/crawl_settings.h"
 #include "mainwindow/main_window.h"
 #include "platform/encoding/encoding.h"

@@ -11,11 +11,9 @@
 
 #include "app/app_setup.h"
 #include "app/progress_line.h"
-#include "crawler/crawl_control.h"
-#include "crawler/crawl_globals.h"
-#include "crawler/crawl_report.h"
-#include "crawler/crawl_status.h"
-#include "crawler/settings_check.h"
+#include "crawler/control/crawl_control.h"
+#include "crawler/report/crawl_report.h"
+#include "crawler/state/crawl_status.h"
 #include "mainwindow/control_ids.h"
 #include "mainwindow/main_window.h"
 #include "platform/encoding/encoding.h"
@@ -44,8 +42,8 @@ void InstallInterruptHandler() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-ProgressFigures ReadFigures(const WindowModel& window, int64_t startMs) {
-  const CrawlCounters& c = Globals().counters;
+ProgressFigures ReadFigures(const Crawl& crawl, const WindowModel& window, int64_t startMs) {
+  const CrawlCounters& c = crawl.counters;
   ProgressFigures figures;
   for (int pane = 0; pane < 3; ++pane) figures.status[pane] = GbkToUtf8(window.StatusText(pane));
   figures.total = c.totalImageCount.load();
@@ -57,8 +55,8 @@ ProgressFigures ReadFigures(const WindowModel& window, int64_t startMs) {
 
 // Prints the report's entries from |*next| on, one line each on stderr;
 // with |quiet| only those that end or spoil the whole run (settings, site, ledger).
-void PrintReport(size_t* next, bool quiet, ProgressLine& progress) {
-  for (const ReportEntry& entry : Globals().report.Since(next)) {
+void PrintReport(const Crawl& crawl, size_t* next, bool quiet, ProgressLine& progress) {
+  for (const ReportEntry& entry : crawl.report.Since(next)) {
     // What ends or spoils the whole run is said even with --quiet.
     bool runLevel = entry.kind == ReportKind::kSite || entry.kind == ReportKind::kSetting ||
                     entry.kind == ReportKind::kLedger;
@@ -69,9 +67,12 @@ void PrintReport(size_t* next, bool quiet, ProgressLine& progress) {
 }
 
 // Called once every task has ended, so the figures match the disk.
-int Finish(int64_t startMs, bool interrupted, bool quiet, bool retryFailed) {
-  const CrawlCounters& c = Globals().counters;
-  const CrawlReport& report = Globals().report;
+int Finish(const Crawl& crawl, int64_t startMs, bool interrupted, bool quiet, bool retryFailed) {
+  const CrawlCounters& c = crawl.counters;
+  const CrawlReport& report = crawl.report;
+  // Settings the crawl refused (the ledger's folder among them) stop it
+  // before it starts: there is nothing to sum up, and the reasons are out.
+  if (report.Count(ReportKind::kSetting) > 0 && !interrupted) return kExitBadArguments;
   int32_t galleries = c.galleryCount.load();
   int32_t total = c.totalImageCount.load();
   int32_t saved = c.downloadedCount.load();
@@ -85,8 +86,6 @@ int Finish(int64_t startMs, bool interrupted, bool quiet, bool retryFailed) {
       galleries, total, saved, skipped, failed, seconds, pagesFailed);
   std::fflush(stdout);
   if (interrupted) return kExitInterrupted;
-  // A ledger that cannot be used is the settings' fault; said why already.
-  if (report.Count(ReportKind::kSetting) > 0) return kExitBadArguments;
   if (report.Count(ReportKind::kSite) > 0) return kExitSomeFailed;  // said why already
   if (retryFailed && galleries == 0) {
     std::fprintf(stderr, "tarvik: the ledger lists no failed picture\n");
@@ -115,32 +114,24 @@ int RunHeadless(const AppOptions& options) {
   HeadlessToolkit toolkit;
   toolkit.InstallPump();
   MainWindow mainWindow(window, toolkit, RunDirectory());
-  if (!PrepareCrawl(options, mainWindow)) return kExitBadArguments;
+  std::unique_ptr<Crawl> crawl = PrepareCrawl(options, mainWindow);
+  if (!crawl) return kExitBadArguments;
   if (window.GetText(kEditSiteUrl).empty()) {
     std::fprintf(stderr, "tarvik: no site address (give --site URL, --config FILE or --demo)\n");
-    DestroyGlobalObjects();
     return kExitBadArguments;
   }
-  // Settings that cannot work end the run before its first request.
-  std::vector<ReportEntry> problems = CheckCrawlSettings(Globals().settings);
-  if (!problems.empty()) {
-    for (const ReportEntry& problem : problems) {
-      std::fprintf(stderr, "tarvik: %s: %s\n", GbkToUtf8(problem.subject).c_str(),
-                   GbkToUtf8(problem.reason).c_str());
-    }
-    DestroyGlobalObjects();
-    return kExitBadArguments;
-  }
-  Globals().retryFailedOnly = options.retryFailed;
-  Globals().ledgerInMemory = options.ledgerInMemory;
+  crawl->retryFailedOnly = options.retryFailed;
+  crawl->ledgerInMemory = options.ledgerInMemory;
   InstallInterruptHandler();
 
   ProgressLine progress(!options.quiet);
   size_t reported = 0;
   int64_t startMs = MonotonicMilliseconds();
+  // Settings that cannot work end the crawl before its first request; the
+  // report says which.
   window.Click(kButtonStart);
   bool interrupted = false;
-  while (Globals().crawlThread.IsRunning()) {
+  while (crawl->crawlThread.IsRunning()) {
     if (interrupts.load() > 0 && !interrupted) {
       interrupted = true;
       progress.Finish();
@@ -149,22 +140,20 @@ int RunHeadless(const AppOptions& options) {
       break;
     }
     toolkit.RunPending();
-    PrintReport(&reported, options.quiet, progress);
-    progress.Show(ReadFigures(window, startMs));
+    PrintReport(*crawl, &reported, options.quiet, progress);
+    progress.Show(ReadFigures(*crawl, window, startMs));
     // Waiting on the crawl thread itself: the run ends the moment the crawl
     // does, not at the next tick.
-    Globals().crawlThread.Wait(kTickMs);
+    crawl->crawlThread.Wait(kTickMs);
   }
   // The pools may still be tearing down after a natural end: the summary
   // waits for the last task so its figures match the disk.
-  StopCrawlAndWait();
-  RefreshStatusBar();
-  PrintReport(&reported, options.quiet, progress);
-  progress.Show(ReadFigures(window, startMs), true);
+  crawl->StopAndWait();
+  RefreshStatusBar(*crawl);
+  PrintReport(*crawl, &reported, options.quiet, progress);
+  progress.Show(ReadFigures(*crawl, window, startMs), true);
   progress.Finish();
-  int status = Finish(startMs, interrupted, options.quiet, options.retryFailed);
-  DestroyGlobalObjects();
-  return status;
+  return Finish(*crawl, startMs, interrupted, options.quiet, options.retryFailed);
 }
 
 }  // namespace tarvik

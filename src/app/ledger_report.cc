@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/app_setup.h"
-#include "crawler/download_stage.h"
-#include "crawler/gallery_stage.h"
+#include "crawler/stages/download_stage.h"
+#include "crawler/stages/gallery_stage.h"
 #include "ledger/ledger.h"
 #include "mainwindow/crawl_settings.h"
 #include "mainwindow/main_window.h"

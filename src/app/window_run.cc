@@ -10,8 +10,7 @@
 #include <string>
 
 #include "app/app_setup.h"
-#include "crawler/crawl_control.h"
-#include "crawler/crawl_globals.h"
+#include "crawler/control/crawl_control.h"
 #include "mainwindow/main_window.h"
 #include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
@@ -49,9 +48,10 @@ int RunWindow(int argc, char** argv, const AppOptions& options) {
   MainWindow mainWindow(model, toolkit, RunDirectory());
   // The last session first; what the command line says goes over it.
   mainWindow.RestoreSession();
-  if (!PrepareCrawl(options, mainWindow)) return kExitBadArguments;
+  std::unique_ptr<Crawl> crawl = PrepareCrawl(options, mainWindow);
+  if (!crawl) return kExitBadArguments;
   // A window started from a terminal says there how each crawl ended.
-  Globals().onEnd = [](const std::string& message) {
+  crawl->onEnd = [](const std::string& message) {
     std::fprintf(stderr, "tarvik: %s\n", GbkToUtf8(message).c_str());
   };
 
@@ -63,7 +63,7 @@ int RunWindow(int argc, char** argv, const AppOptions& options) {
     status = app.exec();
   }
   // Closing stops the crawl: it lets go within moments, then the program ends.
-  DestroyGlobalObjects();
+  crawl.reset();
   if (!mainWindow.SaveSession()) {
     std::fprintf(stderr, "tarvik: the settings could not be kept in %s\n",
                  GbkToUtf8(ShownPath(mainWindow.SessionPath())).c_str());

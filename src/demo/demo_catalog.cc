@@ -82,6 +82,7 @@ DemoCatalog::DemoCatalog(const DemoOptions& options) {
     DemoCategory category;
     category.index = i;
     category.slug = kSlugTable[i].slug;
+    if (options.newSlugs) category.slug += "-2024";
     category.name = Utf8ToGbk(kSlugTable[i].name);
     category.url = std::string(kDemoHomeUrl) + category.slug + "/";
     category.listPrefix = std::to_string(i + 1);

@@ -62,6 +62,10 @@ struct DemoOptions {
   // after a redesign: the default front marker of the category menu is
   // nowhere on the page.
   bool brokenMenuMarker = false;
+  // Categories live under slugs the crawler's table does not know
+  // ("xinggan-2024"), as after the site moved its sections; the menu's names
+  // stay as they were.
+  bool newSlugs = false;
   // Galleries added to the top of each category's first list page, numbered
   // after all the others: the site as it looks after new galleries appeared.
   int newGalleries = 0;

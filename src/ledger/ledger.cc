@@ -7,6 +7,7 @@
 
 #include "platform/fs/file_system.h"
 #include "platform/sync/monotonic_clock.h"
+#include "site/site_address.h"
 #include "text/text.h"
 
 namespace tarvik {
@@ -34,17 +35,15 @@ int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
 // Folders are compared as a case-insensitive file system would.
 std::string FolderKey(std::string_view folder) { return ToLowerAscii(folder); }
 
-// The number a gallery's URL ends with: its last path segment up to the
-// first ".", when that is all digits ("…/xinggan/1001.html" -> "1001").
-std::string GalleryNumberOf(std::string_view url) {
-  size_t slash = url.rfind('/');
-  std::string_view last = slash == std::string_view::npos ? url : url.substr(slash + 1);
-  last = last.substr(0, last.find('.'));
-  if (last.empty() || last.size() > 18) return {};
-  for (char c : last) {
+// The tag that tells a gallery's folder from another of the same title: its
+// gallery number when that is a plain number ("1001"), else nothing.
+std::string NumberTag(std::string_view url) {
+  std::string number = GalleryNumber(url);
+  if (number.empty() || number.size() > 18) return {};
+  for (char c : number) {
     if (c < '0' || c > '9') return {};
   }
-  return std::string(last);
+  return number;
 }
 
 bool IsCorruptCode(int rc) { return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB; }
@@ -233,7 +232,7 @@ LedgerGallery Ledger::Claim(std::string_view url, std::string_view category,
     return gallery;
   }
   std::string base = category.empty() ? "" : std::string(category) + "\\";
-  std::string number = GalleryNumberOf(url);
+  std::string number = NumberTag(url);
   std::string folder = base + std::string(safeTitle);
   for (int32_t k = 1; folderKeys_.count(FolderKey(folder)) > 0; ++k) {
     std::string tag = number.empty() ? ToDecimal(k + 1)

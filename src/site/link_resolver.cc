@@ -1,4 +1,4 @@
-#include "crawler/link_resolver.h"
+#include "site/link_resolver.h"
 
 #include <vector>
 

@@ -21,8 +21,8 @@
 #include <memory>
 #include <string>
 
-#include "crawler/crawl_control.h"
-#include "crawler/crawl_globals.h"
+#include "crawler/control/crawl_control.h"
+#include "crawler/state/crawl.h"
 #include "demo/demo_site.h"
 #include "mainwindow/control_ids.h"
 #include "mainwindow/main_window.h"
@@ -52,8 +52,8 @@ class WindowQtTest : public ::testing::Test {
     fs::remove_all(runDir_);
     fs::create_directories(runDir_);
     main_ = std::make_unique<MainWindow>(model_, toolkit_, Utf8ToGbk(runDir_.string()));
-    CreateGlobalObjects(model_, Utf8ToGbk(runDir_.string()));
-    main_->SetCrawlHandlers(WindowCrawlHandlers());
+    crawl_ = std::make_unique<Crawl>(model_, Utf8ToGbk(runDir_.string()));
+    main_->SetCrawlHandlers(WindowCrawlHandlers(*crawl_));
     QtToolkit::InstallPump();
     window_ = std::make_unique<QtWindow>(model_);
     toolkit_.SetParent(window_.get());
@@ -61,7 +61,7 @@ class WindowQtTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (main_) DestroyGlobalObjects();
+    crawl_.reset();
     window_.reset();
     main_.reset();
     if (site_) site_->Stop();
@@ -94,7 +94,7 @@ class WindowQtTest : public ::testing::Test {
   }
 
   bool WaitForEnd() {
-    return WaitUntil([&] { return !Globals().crawlThread.IsRunning() && !IsCrawlBusy(); });
+    return WaitUntil([&] { return !crawl_->crawlThread.IsRunning() && !IsCrawlBusy(*crawl_); });
   }
 
   QString Pane(int pane) {
@@ -132,6 +132,7 @@ class WindowQtTest : public ::testing::Test {
   QtToolkit toolkit_;
   std::unique_ptr<MainWindow> main_;
   std::unique_ptr<QtWindow> window_;
+  std::unique_ptr<Crawl> crawl_;
 };
 
 TEST_F(WindowQtTest, ButtonsFollowTheCrawlAndStopsFiguresAreTheDisks) {
@@ -148,7 +149,7 @@ TEST_F(WindowQtTest, ButtonsFollowTheCrawlAndStopsFiguresAreTheDisks) {
 
   Click(kButtonStart);
   EXPECT_EQ(Enabled(), "0101");
-  ASSERT_TRUE(WaitUntil([&] { return Globals().counters.downloadedCount.load() >= 10; }));
+  ASSERT_TRUE(WaitUntil([&] { return crawl_->counters.downloadedCount.load() >= 10; }));
   Click(kButtonPause);
   EXPECT_EQ(Enabled(), "0011");
   EXPECT_TRUE(Pane(3).startsWith(Q("已暂停")));
@@ -199,7 +200,7 @@ TEST_F(WindowQtTest, KeysStartStopAndMoveOn) {
   window_->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
   QTest::keyClick(window_.get(), Qt::Key_Return, Qt::ControlModifier);
-  ASSERT_TRUE(IsCrawlBusy()) << "Ctrl+Enter starts";
+  ASSERT_TRUE(IsCrawlBusy(*crawl_)) << "Ctrl+Enter starts";
   // Esc asks first; No leaves the crawl running, Yes stops it.
   bool asked = false;
   WhenModalOpens<QMessageBox>([&](QMessageBox* box) {
@@ -208,7 +209,7 @@ TEST_F(WindowQtTest, KeysStartStopAndMoveOn) {
   });
   QTest::keyClick(window_.get(), Qt::Key_Escape);
   EXPECT_TRUE(asked);
-  EXPECT_TRUE(IsCrawlBusy());
+  EXPECT_TRUE(IsCrawlBusy(*crawl_));
   window_->activateWindow();  // the offscreen platform gives it back only when asked
   ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
   WhenModalOpens<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
@@ -220,7 +221,7 @@ TEST_F(WindowQtTest, KeysStartStopAndMoveOn) {
   auto* start = Widget<QPushButton>(kButtonStart);
   start->setFocus();
   QTest::keyClick(start, Qt::Key_Return);
-  ASSERT_TRUE(WaitUntil([] { return IsCrawlBusy(); }, 5));
+  ASSERT_TRUE(WaitUntil([&] { return IsCrawlBusy(*crawl_); }, 5));
   Click(kButtonStop);
   // Tab leaves the list instead of walking its cells.
   auto* list = Widget<QTableView>(kListResults);
@@ -347,10 +348,10 @@ TEST_F(WindowQtTest, ClosingDuringACrawlAsksFirst) {
   options.latencyMs = 200;
   StartSite(options);
   Click(kButtonStart);
-  ASSERT_TRUE(IsCrawlBusy());
+  ASSERT_TRUE(IsCrawlBusy(*crawl_));
   WhenModalOpens<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::No)->click(); });
   EXPECT_FALSE(window_->close());
-  EXPECT_TRUE(IsCrawlBusy());
+  EXPECT_TRUE(IsCrawlBusy(*crawl_));
   WhenModalOpens<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
   EXPECT_TRUE(window_->close());
 }

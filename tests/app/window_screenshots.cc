@@ -16,8 +16,8 @@
 #include <memory>
 #include <string>
 
-#include "crawler/crawl_control.h"
-#include "crawler/crawl_globals.h"
+#include "crawler/control/crawl_control.h"
+#include "crawler/state/crawl.h"
 #include "demo/demo_site.h"
 #include "mainwindow/control_ids.h"
 #include "mainwindow/main_window.h"
@@ -67,14 +67,14 @@ int main(int argc, char** argv) {
     WindowModel model;
     HeadlessToolkit toolkit;  // no session is kept
     MainWindow mainWindow(model, toolkit, Utf8ToGbk(runDir.string()));
-    CreateGlobalObjects(model, Utf8ToGbk(runDir.string()));
-    mainWindow.SetCrawlHandlers(WindowCrawlHandlers());
+    Crawl crawl(model, Utf8ToGbk(runDir.string()));
+    mainWindow.SetCrawlHandlers(WindowCrawlHandlers(crawl));
     QtToolkit::InstallPump();
     QtWindow window(model);
     window.show();
 
     model.Click(kButtonStart);
-    if (!QTest::qWaitFor([] { return !IsCrawlBusy(); }, 120000)) {
+    if (!QTest::qWaitFor([&] { return !IsCrawlBusy(crawl); }, 120000)) {
       std::fprintf(stderr, "window_screenshots: the crawl did not end within 120 s\n");
       status = 1;
     }
@@ -103,7 +103,6 @@ int main(int argc, char** argv) {
     if (!shown)
       std::fprintf(stderr, "window_screenshots: the rule tester did not open within 30 s\n");
     if (!dialog || !Save(dialog, dir, "rule_tester.png")) status = 1;
-    DestroyGlobalObjects();
   }
   site->Stop();
   ClearHostRoutes();

@@ -115,7 +115,7 @@ TEST_F(BadSiteTest, WrongMarkersFindNothingAndInvalidPatternsStopBeforeAnyReques
     window_.SetText(c.box, c.value);
     size_t requestsBefore = site_->RequestLog().size();
     ExpectEmptyEnd();
-    const CrawlReport& report = Globals().report;
+    const CrawlReport& report = crawl().report;
     EXPECT_EQ(report.Count(ReportKind::kSetting), c.refused ? 1 : 0);
     if (c.refused) {
       EXPECT_EQ(site_->RequestLog().size(), requestsBefore);
@@ -166,7 +166,7 @@ TEST_F(BadSiteTest, NetworkSettingsThatCannotWorkStopBeforeAnyRequest) {
     ExpectEmptyEnd();
     EXPECT_EQ(site_->RequestLog().size(), requestsBefore);
     size_t next = 0;
-    std::vector<ReportEntry> entries = Globals().report.Since(&next);
+    std::vector<ReportEntry> entries = crawl().report.Since(&next);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].kind, ReportKind::kSetting);
     EXPECT_EQ(GbkToUtf8(entries[0].subject), c.caption);

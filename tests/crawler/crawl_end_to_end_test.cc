@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "crawl_fixture.h"
-#include "crawler/gallery_stage.h"
+#include "crawler/stages/gallery_stage.h"
 #include "platform/fs/file_system.h"
 
 namespace tarvik {
@@ -15,7 +15,7 @@ TEST_F(CrawlTest, ThirtyGalleriesLandByteExactWithRowsAndCounters) {
   DemoOptions options = SiteOf(1, 5, 6, 12, 12);
   StartSite(options);
   window_.SetText(kEditDownloadThreads, "10");
-  const CrawlCounters& c = Globals().counters;
+  const CrawlCounters& c = crawl().counters;
   int32_t downloadedBefore = c.downloadedCount.load();
 
   CrawlToEnd();
@@ -51,7 +51,7 @@ TEST_F(CrawlTest, ThirtyGalleriesLandByteExactWithRowsAndCounters) {
 
   // A row opens its gallery's folder (double-click, 打开文件夹) and copies
   // its address (复制图集地址).
-  std::optional<ResultRowInfo> row = DescribeResultRow(0);
+  std::optional<ResultRowInfo> row = DescribeResultRow(crawl(), 0);
   ASSERT_TRUE(row);
   EXPECT_TRUE(fs::is_directory(NativePath(row->folder)));
   EXPECT_TRUE(fs::exists(NativePath(row->firstPicture)));
@@ -93,7 +93,7 @@ TEST_F(CrawlTest, SecondCrawlFetchesNoPictureAlreadyOnDisk) {
   CrawlToEnd();
   EXPECT_EQ(PictureRequests(), pictures);
   // The figures are this crawl's own, not the sum since start-up.
-  const CrawlCounters& c = Globals().counters;
+  const CrawlCounters& c = crawl().counters;
   EXPECT_EQ(c.skippedImageCount.load(), pictures);
   EXPECT_EQ(c.downloadedCount.load(), 0);
   EXPECT_EQ(window_.StatusText(0), Utf8ToGbk("已下载图片：0/") + std::to_string(pictures));
@@ -124,7 +124,7 @@ TEST_F(CrawlTest, PauseHoldsEveryPictureRequestAndContinueFinishes) {
   int held = PictureRequests();
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   EXPECT_EQ(PictureRequests(), held);
-  EXPECT_TRUE(Globals().crawlThread.IsRunning()) << "a paused crawl must not look finished";
+  EXPECT_TRUE(crawl().crawlThread.IsRunning()) << "a paused crawl must not look finished";
 
   window_.Click(kButtonContinue);
   EXPECT_TRUE(window_.IsEnabled(kButtonPause));
@@ -138,7 +138,7 @@ TEST_F(CrawlTest, StopInMidCrawlReturnsSoonAndLeavesOnlyWholeFiles) {
   options.latencyMs = 20;
   StartSite(options);
   window_.Click(kButtonStart);
-  ASSERT_TRUE(WaitFor([&] { return Globals().counters.downloadedCount.load() >= 10; }));
+  ASSERT_TRUE(WaitFor([&] { return crawl().counters.downloadedCount.load() >= 10; }));
 
   auto before = std::chrono::steady_clock::now();
   window_.Click(kButtonStop);  // returns once RunCrawl has returned
@@ -199,6 +199,68 @@ TEST_F(CrawlTest, CategoryModeOffCrawlsTheSiteAddressAsTheOnlyCategory) {
   EXPECT_EQ(window_.ListRowCount(kListResults), 4);
 }
 
+// Galleries of a category the slug table does not know go to the folder the
+// menu names (they used to land in the picture root itself); a category
+// whose galleries all fail leaves no empty folder behind.
+TEST_F(CrawlTest, EveryGalleryLandsInItsCategorysFolderAndNoFolderIsLeftEmpty) {
+  DemoOptions options = SiteOf(2, 1, 2, 2, 2);
+  options.newSlugs = true;
+  DemoSite probe(options);  // the catalog, to learn the second category's galleries
+  for (const DemoGallery& gallery : probe.Galleries()) {
+    if (gallery.category == 1) options.unavailableGalleries.push_back(gallery.number);
+  }
+  StartSite(options);
+  CrawlToEnd();
+
+  const DemoCategory& first = site_->Categories()[0];
+  ASSERT_EQ(CategoryFolder(first.url, first.name), first.name);  // not in the table
+  for (const DemoGallery& gallery : site_->Galleries()) {
+    bool saved = gallery.category == 0;
+    EXPECT_EQ(fs::exists(GalleryFolder(gallery) / "1.jpg"), saved) << gallery.number;
+  }
+  std::set<std::string> top;
+  for (const auto& entry : fs::directory_iterator(PictureRoot())) {
+    if (entry.is_directory()) top.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(top, std::set<std::string>{GbkToUtf8(first.name)});
+}
+
+// Each crawler is its own object: two of them crawl side by side in one
+// process, each into its own folder with its own figures.
+TEST_F(CrawlTest, TwoCrawlersRunSideBySideInOneProcess) {
+  StartSite(SiteOf(2, 2, 3, 3, 5));
+  fs::path otherRun = runDir_ / "other";
+  fs::create_directories(otherRun);
+  WindowModel otherWindow;
+  MainWindow otherMain(otherWindow, *toolkit_, Utf8ToGbk(otherRun.string()));
+  {
+    Crawl other(otherWindow, Utf8ToGbk(otherRun.string()));
+    otherMain.SetCrawlHandlers(WindowCrawlHandlers(other));
+    otherWindow.SetTicked(kCheckCategoryMode, false);
+    otherWindow.SetText(kEditSiteUrl, site_->Categories()[1].url);
+
+    window_.Click(kButtonStart);
+    otherWindow.Click(kButtonStart);
+    WaitForCrawl();
+    ASSERT_TRUE(WaitFor([&] { return !other.crawlThread.IsRunning(); }));
+    other.StopAndWait();
+
+    int all = 0;
+    int second = 0;
+    for (const DemoGallery& gallery : site_->Galleries()) {
+      all += gallery.pictureCount;
+      if (gallery.category == 1) second += gallery.pictureCount;
+    }
+    ExpectPicturesOnDisk();
+    EXPECT_EQ(crawl().counters.downloadedCount.load(), all);
+    EXPECT_EQ(other.counters.downloadedCount.load(), second);
+    EXPECT_EQ(otherWindow.ListRowCount(kListResults), 6);
+    EXPECT_EQ(window_.ListRowCount(kListResults), 12);
+  }
+  EXPECT_TRUE(fs::exists(otherRun / "\xE7\x88\xAC\xE8\x99\xAB\xE5\x9B\xBE\xE7\x89\x87" /
+                         GbkToUtf8(site_->Categories()[1].name)));
+}
+
 TEST_F(CrawlTest, FailedPicturesLeaveNoFileAndRetriesRescueAServerError) {
   DemoOptions options = SiteOf(1, 1, 2, 4, 4);
   StartSite(options);
@@ -210,13 +272,13 @@ TEST_F(CrawlTest, FailedPicturesLeaveNoFileAndRetriesRescueAServerError) {
       {second, 3, PictureFaultKind::kServerErrorFirst, 2},
       {second, 4, PictureFaultKind::kResetConnection},
   });
-  int32_t failedBefore = Globals().counters.failedImageCount.load();
+  int32_t failedBefore = crawl().counters.failedImageCount.load();
 
   CrawlToEnd();
 
   ExpectPicturesOnDisk({{first, 1}, {first, 2}, {second, 4}});
   ExpectNoPartialFiles();
-  EXPECT_EQ(Globals().counters.failedImageCount.load() - failedBefore, 3);
+  EXPECT_EQ(crawl().counters.failedImageCount.load() - failedBefore, 3);
   // The 404 is not tried again; the 500s are, until the third attempt works.
   EXPECT_EQ(site_->RequestCount("/pic/" + std::to_string(first) + "/1.jpg"), 1);
   EXPECT_EQ(site_->RequestCount("/pic/" + std::to_string(second) + "/3.jpg"), 3);

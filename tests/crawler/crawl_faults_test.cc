@@ -12,13 +12,13 @@
 namespace tarvik {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 class CrawlFaultsTest : public CrawlFixture {
  protected:
   std::vector<ReportEntry> Report() const {
     size_t next = 0;
-    return Globals().report.Since(&next);
+    return crawl().report.Since(&next);
   }
 
   int FilesOnDisk() const {
@@ -53,13 +53,13 @@ class StopTest : public CrawlFaultsTest {
     site_->SetFaults(faults);
     window_.Click(kButtonStart);
     // Four pictures land; the other eight hang in their transfers.
-    ASSERT_TRUE(WaitFor([&] { return Globals().counters.downloadedCount.load() == 4; }));
-    ASSERT_TRUE(WaitFor([&] { return Globals().counters.activeDownloadTasks.load() == 8; }));
+    ASSERT_TRUE(WaitFor([&] { return crawl().counters.downloadedCount.load() == 4; }));
+    ASSERT_TRUE(WaitFor([&] { return crawl().counters.activeDownloadTasks.load() == 8; }));
 
-    auto start = Clock::now();
+    auto start = SteadyClock::now();
     EXPECT_TRUE(window_.Click(kButtonStop));
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
-    CrawlGlobals& g = Globals();
+    EXPECT_LT(SteadyClock::now() - start, std::chrono::milliseconds(1500));
+    Crawl& g = crawl();
     EXPECT_EQ(g.categoryPool.State(), PoolState::Stopped);
     EXPECT_EQ(g.collectPool.State(), PoolState::Stopped);
     EXPECT_EQ(g.downloadPool.State(), PoolState::Stopped);
@@ -81,7 +81,7 @@ TEST_F(CrawlFaultsTest, EndlessPictureStopsAtTheCapWithoutHoldingIt) {
   StartSite(SiteOf(1, 1, 1, 2, 2));
   const int gallery = site_->Galleries()[0].number;
   site_->SetFaults({{gallery, 1, PictureFaultKind::kEndless}});
-  Globals().limits.picture.maxBodyBytes = int64_t{96} << 20;
+  crawl().limits.picture.maxBodyBytes = int64_t{96} << 20;
   [[maybe_unused]] int64_t peakBefore = PeakRssKb();
 
   CrawlToEnd();
@@ -90,8 +90,8 @@ TEST_F(CrawlFaultsTest, EndlessPictureStopsAtTheCapWithoutHoldingIt) {
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   EXPECT_LT(PeakRssKb() - peakBefore, 48 * 1024) << "the body was held in memory";
 #endif
-  EXPECT_EQ(Globals().counters.failedImageCount.load(), 1);
-  EXPECT_EQ(Globals().counters.downloadedCount.load(), 1);
+  EXPECT_EQ(crawl().counters.failedImageCount.load(), 1);
+  EXPECT_EQ(crawl().counters.downloadedCount.load(), 1);
   EXPECT_EQ(FilesOnDisk(), 1);
   ExpectNoPartialFiles();
   std::vector<ReportEntry> report = Report();
@@ -113,7 +113,7 @@ TEST_F(CrawlFaultsTest, FailingGalleryPagesAreRetriedCountedAndReported) {
 
   CrawlToEnd();
 
-  const CrawlCounters& c = Globals().counters;
+  const CrawlCounters& c = crawl().counters;
   EXPECT_EQ(c.failedPageCount.load(), 2);
   EXPECT_EQ(c.galleryCount.load(), 4);
   EXPECT_EQ(window_.ListRowCount(kListResults), 4);
@@ -168,7 +168,7 @@ TEST_F(CrawlFaultsTest, ListPageCutShortKeepsTheEntriesBeforeTheCut) {
   CrawlToEnd();
 
   EXPECT_EQ(window_.ListRowCount(kListResults), 2);
-  EXPECT_EQ(Globals().counters.downloadedCount.load(), 4);
+  EXPECT_EQ(crawl().counters.downloadedCount.load(), 4);
   std::vector<ReportEntry> report = Report();
   ASSERT_EQ(report.size(), 1u);
   EXPECT_EQ(report[0].kind, ReportKind::kCutShort);

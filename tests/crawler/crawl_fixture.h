@@ -15,9 +15,9 @@
 #include <string>
 #include <thread>
 
-#include "crawler/crawl_control.h"
-#include "crawler/crawl_globals.h"
-#include "crawler/gallery_stage.h"
+#include "crawler/control/crawl_control.h"
+#include "crawler/stages/gallery_stage.h"
+#include "crawler/state/crawl.h"
 #include "demo/demo_site.h"
 #include "mainwindow/control_ids.h"
 #include "mainwindow/main_window.h"
@@ -26,6 +26,7 @@
 #include "platform/http/host_routing.h"
 #include "platform/window/headless_toolkit.h"
 #include "platform/window/window_model.h"
+#include "site/site_address.h"
 #include "support/demo_routing.h"
 #include "support/eventually.h"
 
@@ -45,13 +46,13 @@ class CrawlFixture : public ::testing::Test {
     toolkit_ = std::make_unique<HeadlessToolkit>();
     toolkit_->InstallPump();
     mainWindow_ = std::make_unique<MainWindow>(window_, *toolkit_, Utf8ToGbk(runDir_.string()));
-    CreateGlobalObjects(window_, Utf8ToGbk(runDir_.string()));
-    Globals().limits.retryDelayMs = 20;  // the attempts, not the waits, are under test
-    mainWindow_->SetCrawlHandlers(WindowCrawlHandlers());
+    crawl_ = std::make_unique<Crawl>(window_, Utf8ToGbk(runDir_.string()));
+    crawl_->limits.retryDelayMs = 20;  // the attempts, not the waits, are under test
+    mainWindow_->SetCrawlHandlers(WindowCrawlHandlers(*crawl_));
   }
 
   void TearDown() override {
-    if (mainWindow_) DestroyGlobalObjects();
+    crawl_.reset();
     mainWindow_.reset();
     toolkit_.reset();
     if (site_) site_->Stop();
@@ -67,18 +68,18 @@ class CrawlFixture : public ::testing::Test {
 
   void WaitForCrawl() {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (Globals().crawlThread.IsRunning() && std::chrono::steady_clock::now() < deadline) {
+    while (crawl().crawlThread.IsRunning() && std::chrono::steady_clock::now() < deadline) {
       toolkit_->RunPending();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ASSERT_FALSE(Globals().crawlThread.IsRunning()) << "the crawl did not end";
+    ASSERT_FALSE(crawl().crawlThread.IsRunning()) << "the crawl did not end";
     WaitForPoolsStopped();
   }
 
   // Waits until the pools have let go of their last workers.
   void WaitForPoolsStopped() {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    CrawlGlobals& g = Globals();
+    Crawl& g = crawl();
     while ((g.categoryPool.State() != PoolState::Stopped ||
             g.collectPool.State() != PoolState::Stopped ||
             g.downloadPool.State() != PoolState::Stopped) &&
@@ -127,7 +128,7 @@ class CrawlFixture : public ::testing::Test {
 
   fs::path GalleryFolder(const DemoGallery& gallery) const {
     const DemoCategory& category = site_->Categories()[gallery.category];
-    return PictureRoot() / GbkToUtf8(CategoryFolderForSlug(category.slug)) /
+    return PictureRoot() / GbkToUtf8(CategoryFolder(category.url, category.name)) /
            GbkToUtf8(SafeFolderName(gallery.title));
   }
 
@@ -169,10 +170,15 @@ class CrawlFixture : public ::testing::Test {
     return count;
   }
 
+  // The crawler under test, made by StartSite.
+  Crawl& crawl() { return *crawl_; }
+  const Crawl& crawl() const { return *crawl_; }
+
   std::unique_ptr<DemoSite> site_;
   WindowModel window_;
   std::unique_ptr<HeadlessToolkit> toolkit_;
   std::unique_ptr<MainWindow> mainWindow_;
+  std::unique_ptr<Crawl> crawl_;
   fs::path runDir_;
   static inline int serial_ = 0;
 };

@@ -93,7 +93,7 @@ TEST_F(CrawlLedgerTest, GalleriesSharingATitleOrListedTwiceEachGetTheirOwnFolder
   EXPECT_EQ(static_cast<int>(Requests("/pic/").size()), site_->Catalog().TotalPictures());
   EXPECT_EQ(GalleryPageRequests(), 16);
   EXPECT_EQ(window_.ListRowCount(kListResults), 16);
-  EXPECT_EQ(Globals().counters.failedImageCount.load(), 0);
+  EXPECT_EQ(crawl().counters.failedImageCount.load(), 0);
   // Three galleries titled alike: the first to be claimed has the title, the
   // others their number.
   std::map<int, fs::path> folders = LedgerFolders();
@@ -127,12 +127,12 @@ TEST_F(CrawlLedgerTest, AFinishedSiteCostsNoRequestAndADeletedPictureOnlyItself)
   fs::path deleted = LedgerFolders()[victim.number] / "2.jpg";
   ASSERT_TRUE(fs::remove(deleted));
   site_->ClearRequestLog();
-  int32_t savedBefore = Globals().counters.downloadedCount.load();
+  int32_t savedBefore = crawl().counters.downloadedCount.load();
   CrawlToEnd();
   EXPECT_EQ(Requests("/pic/"),
             (std::map<std::string, int>{{"/pic/" + std::to_string(victim.number) + "/2.jpg", 1}}));
   EXPECT_LE(GalleryPageRequests(), 1);
-  EXPECT_EQ(Globals().counters.downloadedCount.load() - savedBefore, 1);
+  EXPECT_EQ(crawl().counters.downloadedCount.load() - savedBefore, 1);
   EXPECT_EQ(ReadFile(deleted), site_->ExpectedPictureBytes(victim.number, 2));
   EXPECT_GT(total, 0);
 }
@@ -191,11 +191,11 @@ TEST_F(CrawlLedgerTest, FailedPicturesAreKeptWithTheirReasonAndRetriedAlone) {
 
   // "重试失败的图片" on one gallery's row: that gallery's failures only.
   int row = 0;
-  while (DescribeResultRow(row) &&
-         DescribeResultRow(row)->url.find(std::to_string(broken)) == std::string::npos) {
+  while (DescribeResultRow(crawl(), row) &&
+         DescribeResultRow(crawl(), row)->url.find(std::to_string(broken)) == std::string::npos) {
     ++row;
   }
-  ASSERT_TRUE(DescribeResultRow(row)) << "no row for gallery " << broken;
+  ASSERT_TRUE(DescribeResultRow(crawl(), row)) << "no row for gallery " << broken;
   site_->ClearRequestLog();
   ASSERT_TRUE(window_.RowAction(kListResults, 2, row));
   WaitForCrawl();
@@ -207,9 +207,9 @@ TEST_F(CrawlLedgerTest, FailedPicturesAreKeptWithTheirReasonAndRetriedAlone) {
 
   // All failures left: the other gallery's.
   site_->ClearRequestLog();
-  Globals().retryFailedOnly = true;
+  crawl().retryFailedOnly = true;
   CrawlToEnd();
-  EXPECT_FALSE(Globals().retryFailedOnly.load());  // asked for one crawl only
+  EXPECT_FALSE(crawl().retryFailedOnly.load());  // asked for one crawl only
   EXPECT_EQ(Requests("/pic/"),
             (std::map<std::string, int>{{"/pic/" + std::to_string(other) + "/1.jpg", 1}}));
   EXPECT_EQ(static_cast<int>(site_->RequestLog().size()), 1);
@@ -246,7 +246,7 @@ TEST_F(CrawlLedgerTest, ALedgerThatCannotBeUsedStopsTheCrawlWithAMessage) {
     EXPECT_TRUE(site_->RequestLog().empty()) << c.what;
     std::string status = GbkToUtf8(window_.StatusMessage());
     EXPECT_NE(status.find(c.message), std::string::npos) << c.what << ": " << status;
-    EXPECT_EQ(Globals().report.Count(ReportKind::kSetting), 1) << c.what;
+    EXPECT_EQ(crawl().report.Count(ReportKind::kSetting), 1) << c.what;
     EXPECT_TRUE(window_.IsEnabled(kButtonStart)) << c.what;
     // The window also says it in a message box.
     std::vector<std::string> alerts = window_.TakeAlerts();

@@ -1,89 +1,14 @@
-// The crawler's pure rules: links, list-page plans, image URLs, job records.
+// The crawler's pure rules: its job records and gallery table.
 #include <gtest/gtest.h>
 
-#include "crawler/download_stage.h"
-#include "crawler/gallery_stage.h"
-#include "crawler/gallery_table.h"
-#include "crawler/image_job.h"
-#include "crawler/link_resolver.h"
-#include "crawler/list_page_stage.h"
+#include "crawler/stages/download_stage.h"
+#include "crawler/stages/gallery_stage.h"
+#include "crawler/stages/list_page_stage.h"
+#include "crawler/state/gallery_table.h"
+#include "crawler/state/image_job.h"
 
 namespace tarvik {
 namespace {
-
-TEST(CrawlRulesTest, LinksResolveAgainstTheirPage) {
-  struct Case {
-    const char* page;
-    const char* link;
-    const char* expected;
-  };
-  const Case cases[] = {
-      {"http://www.example.com/xinggan/", "http://www.example.com/a.html",
-       "http://www.example.com/a.html"},
-      {"http://www.example.com/xinggan/", "HTTP://Other.com/x/", "HTTP://Other.com/x/"},
-      {"http://www.example.com/xinggan/", "/qingchun/", "http://www.example.com/qingchun/"},
-      {"http://www.example.com/xinggan/list_1_2.html", "1234.html",
-       "http://www.example.com/xinggan/1234.html"},
-      {"http://www.example.com/xinggan/list_1_2.html", "../qipao/9.html",
-       "http://www.example.com/qipao/9.html"},
-      {"http://www.example.com", "a/./b/../c.html", "http://www.example.com/a/c.html"},
-      {"https://www.example.com/x/", "//img.example.com/p.jpg", "https://img.example.com/p.jpg"},
-      {"http://www.example.com/x/?page=2", "  7.html ", "http://www.example.com/x/7.html"},
-      {"http://www.example.com/x/", "/../../etc/passwd", "http://www.example.com/etc/passwd"},
-      // Links holding control bytes are skipped, as are empty ones.
-      {"http://www.example.com/x/", "1.html\r\nX-Evil: 1", ""},
-      {"http://www.example.com/x/", "a\tb.html", ""},
-      {"http://www.example.com/x/", "   ", ""},
-      // Only http(s) URLs come out; other schemes used to be kept as they were.
-      {"http://www.example.com/x/", "HtTpS://h/p.jpg", "HtTpS://h/p.jpg"},
-      {"http://www.example.com/x/", "t://x", ""},
-      {"http://www.example.com/x/", "javascript://x", ""},
-      {"http://www.example.com/x/", "file:///etc/passwd", ""},
-      {"http://www.example.com/x/", "ftp://x/y.jpg", ""},
-      {"http://www.example.com/x/", "javascript:alert(1)", ""},
-      {"http://www.example.com/x/", "MAILTO:a@example.com", ""},
-      {"http://www.example.com/x/", "data:image/png;base64,AAAA", ""},
-      {"http://www.example.com/x/", "http:7.html", ""},
-      {"http://www.example.com/x/", "a/b:c.html", "http://www.example.com/x/a/b:c.html"},
-      {"http://www.example.com/x/", "//h:8080/p", "http://h:8080/p"},
-      {"ftp://www.example.com/x/", "7.html", ""},
-      {"t://www.example.com/x/", "//evil/p", ""},
-      // A page address with control bytes would carry them into the result.
-      {"http://www.example.com/list\t/", "a.html", ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(ResolveLink(c.page, c.link), c.expected) << c.link;
-}
-
-TEST(CrawlRulesTest, ListPagePlansFollowTheLastPageLink) {
-  struct Case {
-    const char* countText;
-    const char* prefix;
-    int32_t total;
-  };
-  const Case cases[] = {
-      {"6_189", "6", 189}, {"12", "", 12},
-      {"6_", "", 0},       {"_7", "", 7},
-      {"abc", "", 0},      {"6_189_3", "6", 189},
-      {"-5", "", 0},       {"1_999999999", "1", kMaxListPages},
-  };
-  for (const Case& c : cases) {
-    ListPagePlan plan = PlanListPages(c.countText);
-    EXPECT_EQ(plan.prefix, c.prefix) << c.countText;
-    EXPECT_EQ(plan.total, c.total) << c.countText;
-  }
-}
-
-TEST(CrawlRulesTest, ImageUrlsTakeTheGalleryNumberFromThePageUrl) {
-  const char* base = "http://img.example.com/pic/";
-  EXPECT_EQ(ImageUrl(base, "http://www.example.com/xinggan/1234.html", 3),
-            "http://img.example.com/pic/1234/3.jpg");
-  // A base without its closing slash gets one.
-  EXPECT_EQ(ImageUrl("http://img.example.com/pic", "http://www.example.com/a/7.html", 1),
-            "http://img.example.com/pic/7/1.jpg");
-  // Without ".com/" there is no gallery number.
-  EXPECT_EQ(ImageUrl(base, "http://www.example.org/a/7.html", 2),
-            "http://img.example.com/pic//2.jpg");
-}
 
 TEST(CrawlRulesTest, ImageJobsTravelAsOneRecord) {
   ImageJob job{12, 17, 4};
@@ -124,32 +49,31 @@ TEST(CrawlRulesTest, GalleryTableHandsOutStableIndexes) {
 // own separators, NUL bytes, GBK; broken records decode to nothing.
 TEST(CrawlRulesTest, ListPageJobsSurviveTheQueue) {
   const std::vector<ListPageJob> jobs = {
-      {"http://www.example.com/xinggan/", "6", 3, 189, false, ""},
-      {"http://h/a b\n/", "x\ny 1", 1, 1, true, std::string("<p>\0\n\xD2\xB3</p>", 12)},
+      {"http://www.example.com/xinggan/", "\xD0\xD4", "6", 3, 189, false, ""},
+      {"http://h/a b\n/", "a 1\n2", "x\ny 1", 1, 1, true, std::string("<p>\0\n\xD2\xB3</p>", 12)},
   };
   for (const ListPageJob& job : jobs) {
     std::optional<ListPageJob> back = DecodeListPageJob(EncodeListPageJob(job));
     ASSERT_TRUE(back) << job.categoryUrl;
     EXPECT_EQ(back->categoryUrl, job.categoryUrl);
+    EXPECT_EQ(back->categoryFolder, job.categoryFolder);
     EXPECT_EQ(back->prefix, job.prefix);
     EXPECT_EQ(back->pageText, job.pageText);
     EXPECT_EQ(back->page, job.page);
     EXPECT_EQ(back->total, job.total);
     EXPECT_EQ(back->walk, job.walk);
   }
-  EXPECT_EQ(ListPageUrl(jobs[0]), "http://www.example.com/xinggan/list_6_3.html");
-  EXPECT_EQ(ListPageUrl(jobs[1]), jobs[1].categoryUrl);
-  for (const char* bad : {"", "1 1 0 0 0", "1 1 0 0 9\nshort", "2 1 0 0 0\nhttp://h/",
-                          "1 1 0 0 0\n", "1 1 0 -1 0\nhttp://h/"}) {
+  for (const char* bad :
+       {"", "1 1 0 9 0 0 0", "1 1 0 9 0 0 0\nshort", "2 1 0 9 0 0 0\nhttp://h/", "1 1 0 0 0 0 0\n",
+        "1 1 0 9 -1 0 0\nhttp://h/", "1 1 0 9 0 0 0\nhttp://h/extra"}) {
     EXPECT_FALSE(DecodeListPageJob(bad)) << bad;
   }
-}
-
-TEST(CrawlRulesTest, CategorySlugsMapExactly) {
-  EXPECT_EQ(CategoryFolderForSlug("xinggan"), "\xD0\xD4\xB8\xD0\xC3\xC0\xC5\xAE");  // 性感美女
-  EXPECT_EQ(CategoryFolderForSlug("qipao"), "\xC6\xEC\xC5\xDB\xC3\xC0\xC5\xAE");    // 旗袍美女
-  EXPECT_EQ(CategoryFolderForSlug("XingGan"), "");
-  EXPECT_EQ(CategoryFolderForSlug(""), "");
+  std::optional<CategoryJob> category =
+      DecodeCategoryJob(EncodeCategoryJob({"http://h/x/", "\xD0\xD4 a\n"}));
+  ASSERT_TRUE(category);
+  EXPECT_EQ(category->url, "http://h/x/");
+  EXPECT_EQ(category->folder, "\xD0\xD4 a\n");
+  EXPECT_FALSE(DecodeCategoryJob("http://h/x/"));
 }
 
 }  // namespace

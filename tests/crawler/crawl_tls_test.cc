@@ -6,8 +6,8 @@
 #include <string>
 #include <thread>
 
-#include "crawler/crawl_control.h"
-#include "crawler/crawl_globals.h"
+#include "crawler/control/crawl_control.h"
+#include "crawler/state/crawl.h"
 #include "mainwindow/control_ids.h"
 #include "mainwindow/main_window.h"
 #include "platform/encoding/encoding.h"
@@ -28,28 +28,27 @@ TEST(CrawlTlsTest, VerifyingRefusesASelfSignedSiteAndNotVerifyingReadsIt) {
   HeadlessToolkit toolkit;
   toolkit.InstallPump();
   MainWindow mainWindow(window, toolkit, Utf8ToGbk(runDir.string()));
-  CreateGlobalObjects(window, Utf8ToGbk(runDir.string()));
-  Globals().limits.retryDelayMs = 1;
-  mainWindow.SetCrawlHandlers(WindowCrawlHandlers());
+  Crawl crawl(window, Utf8ToGbk(runDir.string()));
+  crawl.limits.retryDelayMs = 1;
+  mainWindow.SetCrawlHandlers(WindowCrawlHandlers(crawl));
   window.SetText(kEditSiteUrl, site.Url());
 
   for (bool verify : {true, false}) {
     SCOPED_TRACE(verify ? "verifying" : "not verifying");
     window.SetTicked(kCheckVerifyTls, verify);
     window.Click(kButtonStart);
-    while (Globals().crawlThread.IsRunning()) {
+    while (crawl.crawlThread.IsRunning()) {
       toolkit.RunPending();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    StopCrawlAndWait();
-    EXPECT_EQ(Globals().report.Count(ReportKind::kSite), verify ? 1 : 0);
+    crawl.StopAndWait();
+    EXPECT_EQ(crawl.report.Count(ReportKind::kSite), verify ? 1 : 0);
     size_t next = 0;
-    for (const ReportEntry& entry : Globals().report.Since(&next)) {
+    for (const ReportEntry& entry : crawl.report.Since(&next)) {
       if (entry.kind != ReportKind::kSite) continue;
       EXPECT_NE(ToLowerAscii(entry.reason).find("certificate"), std::string::npos) << entry.reason;
     }
   }
-  DestroyGlobalObjects();
   fs::remove_all(runDir);
 }
 

@@ -1,6 +1,6 @@
 // The rule check against the demo site: what each marker and pattern of the
 // settings matches, reported step by step, with nothing saved.
-#include "crawler/rule_check.h"
+#include "crawler/rules/rule_check.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "crawl_fixture.h"
-#include "crawler/gallery_stage.h"
-#include "crawler/page_excerpt.h"
-#include "crawler/pattern_search.h"
-#include "crawler/rule_check_render.h"
+#include "crawler/rules/page_excerpt.h"
+#include "crawler/rules/rule_check_render.h"
+#include "crawler/stages/gallery_stage.h"
+#include "crawler/stages/pattern_search.h"
 #include "demo/demo_catalog.h"
 
 namespace tarvik {

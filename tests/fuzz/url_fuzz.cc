@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "crawler/link_resolver.h"
 #include "fuzz_input.h"
 #include "http/url_parts.h"
+#include "site/link_resolver.h"
 #include "text/text.h"
 
 namespace {

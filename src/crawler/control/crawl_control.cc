@@ -1,4 +1,4 @@
-#include "crawler/crawl_control.h"
+#include "crawler/control/crawl_control.h"
 
 #include <algorithm>
 #include <array>
@@ -10,14 +10,14 @@
 #include <utility>
 #include <vector>
 
-#include "crawler/crawl_globals.h"
-#include "crawler/crawl_status.h"
-#include "crawler/download_stage.h"
-#include "crawler/home_page_stage.h"
-#include "crawler/retry_failed_stage.h"
-#include "crawler/rule_check.h"
-#include "crawler/rule_check_render.h"
-#include "crawler/settings_check.h"
+#include "crawler/rules/rule_check.h"
+#include "crawler/rules/rule_check_render.h"
+#include "crawler/rules/settings_check.h"
+#include "crawler/stages/download_stage.h"
+#include "crawler/stages/home_page_stage.h"
+#include "crawler/stages/retry_failed_stage.h"
+#include "crawler/state/crawl.h"
+#include "crawler/state/crawl_status.h"
 #include "http/http_request.h"
 #include "mainwindow/control_ids.h"
 #include "platform/encoding/encoding.h"
@@ -41,8 +41,7 @@ constexpr int32_t kTickMs = 1000;
 
 // Moves the crawl from one of |from| to |to|; false when it was in none of
 // them (another thread moved it first: a natural end against Stop or Pause).
-bool MoveState(std::initializer_list<CrawlState> from, CrawlState to) {
-  CrawlGlobals& g = Globals();
+bool MoveState(Crawl& g, std::initializer_list<CrawlState> from, CrawlState to) {
   CrawlState now = g.state.load();
   do {
     if (std::find(from.begin(), from.end(), now) == from.end()) return false;
@@ -54,8 +53,7 @@ bool MoveState(std::initializer_list<CrawlState> from, CrawlState to) {
 // running, Pause and Stop; paused, Continue and Stop; stopping, none. The
 // state is read under sharedLock, so of two threads showing it the later one
 // shows the latest.
-void ShowButtons() {
-  CrawlGlobals& g = Globals();
+void ShowButtons(Crawl& g) {
   {
     std::lock_guard<CriticalSection> lock(g.sharedLock);
     const CrawlState state = g.state.load();
@@ -66,22 +64,21 @@ void ShowButtons() {
     g.window.SetEnabled(kButtonContinue, state == CrawlState::kPaused);
     g.window.SetEnabled(kButtonStop, state == CrawlState::kRunning || state == CrawlState::kPaused);
   }
-  RefreshStatusBar();
+  RefreshStatusBar(g);
 }
 
 // The crawl has let go: the log, the figures and how it ended. A natural end
 // is shown only when neither Stop nor a refusal got there first.
-void ShowEnd(CrawlState state) {
-  CrawlGlobals& g = Globals();
+void ShowEnd(Crawl& g, CrawlState state) {
   if (state == CrawlState::kDone) {
-    if (!MoveState({CrawlState::kRunning, CrawlState::kPaused}, CrawlState::kDone)) return;
+    if (!MoveState(g, {CrawlState::kRunning, CrawlState::kPaused}, CrawlState::kDone)) return;
   } else {
     g.state.store(state);
   }
   g.log.Publish(g.report);
-  std::string message = EndMessage(state == CrawlState::kStopped);
+  std::string message = EndMessage(g, state == CrawlState::kStopped);
   g.window.SetStatusMessage(message);
-  ShowButtons();
+  ShowButtons(g);
   if (g.onEnd) g.onEnd(message);
 }
 
@@ -93,22 +90,21 @@ void EmptyQueue(MemoryQueue& queue) {
 }
 
 // The three pools in pipeline order.
-std::array<ThreadPool*, 3> Pools() {
-  CrawlGlobals& g = Globals();
+std::array<ThreadPool*, 3> Pools(Crawl& g) {
   return {&g.categoryPool, &g.collectPool, &g.downloadPool};
 }
 
-bool AllPoolsIdle() {
+bool AllPoolsIdle(Crawl& g) {
   // Pipeline order matters: a task posts its follow-ups before it ends, so a
   // pool seen idle has already handed all its work to the pools asked later.
-  for (ThreadPool* pool : Pools()) {
+  for (ThreadPool* pool : Pools(g)) {
     if (!pool->IsIdle()) return false;
   }
   return true;
 }
 
-bool AllPoolsRunning() {
-  for (ThreadPool* pool : Pools()) {
+bool AllPoolsRunning(Crawl& g) {
+  for (ThreadPool* pool : Pools(g)) {
     if (pool->State() != PoolState::Running) return false;
   }
   return true;
@@ -116,8 +112,7 @@ bool AllPoolsRunning() {
 
 // Creates the three pools; when one cannot be created the ones this call made
 // are stopped again, so that a later Start is not refused for ever.
-bool CreatePools(int32_t collectThreads, int32_t downloadThreads) {
-  CrawlGlobals& g = Globals();
+bool CreatePools(Crawl& g, int32_t collectThreads, int32_t downloadThreads) {
   if (!g.categoryPool.Create(1, kCategoryPoolMaxThreads, kPoolIdleTimeoutMs)) return false;
   if (!g.collectPool.Create(1, collectThreads, kPoolIdleTimeoutMs)) {
     g.categoryPool.Stop(StopMode::DropNoWait);
@@ -134,8 +129,7 @@ bool CreatePools(int32_t collectThreads, int32_t downloadThreads) {
 // A crawl that cannot start says why: the first problem in the status bar,
 // all of them in a message box, in the report and in the log; Start is
 // enabled again.
-void RefuseToStart(std::vector<ReportEntry> problems) {
-  CrawlGlobals& g = Globals();
+void RefuseToStart(Crawl& g, std::vector<ReportEntry> problems) {
   g.window.SetStatusMessage(Utf8ToGbk("未开始：") + DescribeEntry(problems.front()));
   std::string alert = kCannotStart;
   for (const ReportEntry& problem : problems) {
@@ -148,12 +142,11 @@ void RefuseToStart(std::vector<ReportEntry> problems) {
   }
   g.log.Publish(g.report);
   // Unless Stop is under way, which ends the crawl itself.
-  MoveState({CrawlState::kRunning, CrawlState::kPaused}, CrawlState::kIdle);
-  ShowButtons();
+  MoveState(g, {CrawlState::kRunning, CrawlState::kPaused}, CrawlState::kIdle);
+  ShowButtons(g);
 }
 
-void RunCrawlBody(HttpRequest& request, RegexObject& regex) {
-  CrawlGlobals& g = Globals();
+void RunCrawlBody(Crawl& g, HttpRequest& request, RegexObject& regex) {
   // A retry is asked for one crawl only.
   const bool retryOnly = g.retryFailedOnly.exchange(false);
   const std::string retryGallery = std::move(g.retryGalleryUrl);
@@ -166,31 +159,35 @@ void RunCrawlBody(HttpRequest& request, RegexObject& regex) {
   // Settings that cannot work stop the crawl before its first request.
   std::vector<ReportEntry> problems = CheckCrawlSettings(g.settings);
   if (!problems.empty()) {
-    RefuseToStart(std::move(problems));
+    RefuseToStart(g, std::move(problems));
     return;
   }
   // The picture root is fixed for the whole crawl: its ledger and its lock
-  // belong to it.
+  // belong to it. It is made here, by the crawl, not by the check.
   g.crawlRoot = g.settings.PictureRoot();
+  problems = PreparePictureRoot(g.crawlRoot);
+  if (!problems.empty()) {
+    RefuseToStart(g, std::move(problems));
+    return;
+  }
   LedgerOpenResult ledger = g.ledger.Open(
       g.crawlRoot, g.ledgerInMemory ? LedgerAccess::kCrawlInMemory : LedgerAccess::kCrawl);
   if (ledger.status != LedgerStatus::kOpen) {
-    RefuseToStart({{ReportKind::kSetting, "ledger", std::move(ledger.message)}});
+    RefuseToStart(g, {{ReportKind::kSetting, "ledger", std::move(ledger.message)}});
     return;
   }
-  g.countersAtStart = CountersNow();
+  g.countersAtStart = g.CountersNow();
   g.ledger.BeginRun();
   // Checked above; fixed for the whole crawl, as the gate's rules are.
   ReadNetworkSettings(g.settings, &g.network);
   g.gate.SetRules({.requestsPerSecond = g.network.requestsPerSecond,
                    .pauseMs = g.network.pauseMs,
                    .maxBackOffMs = g.network.maxBackOffSeconds * 1000});
+  g.retry.SetRules(g.network.attempts, g.limits.retryDelayMs);
 
   EmptyQueue(g.categoryQueue);
   EmptyQueue(g.listPageQueue);
-  EmptyQueue(g.imageGalleryQueue);
-  EmptyQueue(g.imageFolderQueue);
-  EmptyQueue(g.imageRowQueue);
+  EmptyQueue(g.imageQueue);
 
   int32_t collectThreads;
   int32_t downloadThreads;
@@ -203,16 +200,17 @@ void RunCrawlBody(HttpRequest& request, RegexObject& regex) {
     downloadThreads = g.settings.DownloadThreads();
   }
 
-  if (!CreatePools(collectThreads, downloadThreads)) {
-    CloseLedger(false);
-    RefuseToStart({{ReportKind::kSetting, "threads", "the crawl's threads could not be started"}});
+  if (!CreatePools(g, collectThreads, downloadThreads)) {
+    g.CloseLedger(false);
+    RefuseToStart(g,
+                  {{ReportKind::kSetting, "threads", "the crawl's threads could not be started"}});
     return;
   }
 
   if (retryOnly) {
-    RunRetryFailedStage(retryGallery);
+    RunRetryFailedStage(g, retryGallery);
   } else {
-    RunHomePageStage(request, regex, siteUrl);
+    RunHomePageStage(g, request, regex, siteUrl);
   }
 
   // A pool that runs dry raises poolsIdle, so the end is seen at once; the
@@ -222,33 +220,32 @@ void RunCrawlBody(HttpRequest& request, RegexObject& regex) {
     // Stop drops the queued tasks, so the pools look idle: Stop's handler,
     // not this end, closes the ledger (as interrupted) and sets the buttons.
     // A Stop that came before the pools were made could not stop them.
-    if (g.stopFlag->load() || !AllPoolsRunning()) {
-      for (ThreadPool* pool : Pools()) pool->Stop(StopMode::DropNoWait);
+    if (g.stopFlag->load() || !AllPoolsRunning(g)) {
+      for (ThreadPool* pool : Pools(g)) pool->Stop(StopMode::DropNoWait);
       return;
     }
-    if (AllPoolsIdle()) break;
+    if (AllPoolsIdle(g)) break;
     g.poolsIdle.Wait(kTickMs);
     if (MonotonicMilliseconds() - lastRefresh >= kTickMs) {
-      RefreshStatusBar();
+      RefreshStatusBar(g);
       g.log.Publish(g.report);
       lastRefresh = MonotonicMilliseconds();
     }
   }
 
   // Idle pools go at once; waiting for them lets a new Start create them.
-  for (ThreadPool* pool : Pools()) pool->Stop(StopMode::DrainAndWait);
+  for (ThreadPool* pool : Pools(g)) pool->Stop(StopMode::DrainAndWait);
   if (g.stopFlag->load()) return;  // a Stop pressed meanwhile ends the crawl itself
   std::string ledgerError = g.ledger.WriteError();
-  CloseLedger(false);
+  g.CloseLedger(false);
   if (!ledgerError.empty()) g.report.Add(ReportKind::kLedger, g.crawlRoot, ledgerError);
-  ShowEnd(CrawlState::kDone);
+  ShowEnd(g, CrawlState::kDone);
 }
 
 }  // namespace
 
-void OnStartClicked() {
-  CrawlGlobals& g = Globals();
-  if (IsCrawlBusy()) return;
+void OnStartClicked(Crawl& g) {
+  if (IsCrawlBusy(g)) return;
   // The last crawl shows its end just before its thread returns.
   if (g.crawlThread.IsRunning()) g.crawlThread.WaitPumping(kLastCrawlWaitMs);
   g.stopFlag->store(false);
@@ -270,53 +267,50 @@ void OnStartClicked() {
   g.window.SetStatusMessage("");
   g.startedMs.store(MonotonicMilliseconds());
   g.state.store(CrawlState::kRunning);
-  ShowButtons();
+  ShowButtons(g);
   // On this thread, not the crawl's: see InitHttpLibrary. Once per process.
   InitHttpLibrary();
-  if (!g.crawlThread.Start(RunCrawl)) {
+  if (!g.crawlThread.Start([&g] { return RunCrawl(g); })) {
     g.retryFailedOnly.store(false);
     g.retryGalleryUrl.clear();
     g.state.store(CrawlState::kIdle);
-    ShowButtons();
+    ShowButtons(g);
     g.window.PostAlert(Utf8ToGbk("爬取无法开始：上一次爬取尚未结束。"));
   }
 }
 
-void OnPauseClicked() {
-  CrawlGlobals& g = Globals();
-  if (!MoveState({CrawlState::kRunning}, CrawlState::kPaused)) return;
+void OnPauseClicked(Crawl& g) {
+  if (!MoveState(g, {CrawlState::kRunning}, CrawlState::kPaused)) return;
   g.categoryPool.Pause();
   g.collectPool.Pause();
   g.downloadPool.Pause();
-  ShowButtons();
+  ShowButtons(g);
 }
 
-void OnContinueClicked() {
-  CrawlGlobals& g = Globals();
-  if (!MoveState({CrawlState::kPaused}, CrawlState::kRunning)) return;
+void OnContinueClicked(Crawl& g) {
+  if (!MoveState(g, {CrawlState::kPaused}, CrawlState::kRunning)) return;
   g.categoryPool.Resume();
   g.collectPool.Resume();
   g.downloadPool.Resume();
-  ShowButtons();
+  ShowButtons(g);
 }
 
-void OnStopClicked() {
-  if (!MoveState({CrawlState::kRunning, CrawlState::kPaused}, CrawlState::kStopping)) return;
-  ShowButtons();
+void OnStopClicked(Crawl& g) {
+  if (!MoveState(g, {CrawlState::kRunning, CrawlState::kPaused}, CrawlState::kStopping)) return;
+  ShowButtons(g);
   // Transfers end at once; the figures shown next are final, nothing lands
   // on disk after them.
-  StopCrawlAndWait();
-  ShowEnd(CrawlState::kStopped);
+  g.StopAndWait();
+  ShowEnd(g, CrawlState::kStopped);
 }
 
-bool IsCrawlBusy() {
-  CrawlState state = Globals().state.load();
+bool IsCrawlBusy(const Crawl& crawl) {
+  CrawlState state = crawl.state.load();
   return state == CrawlState::kRunning || state == CrawlState::kPaused ||
          state == CrawlState::kStopping;
 }
 
-std::optional<ResultRowInfo> DescribeResultRow(int32_t row) {
-  CrawlGlobals& g = Globals();
+std::optional<ResultRowInfo> DescribeResultRow(Crawl& g, int32_t row) {
   std::optional<GalleryRow> gallery = g.galleries.Row(row + 1);
   if (!gallery) return std::nullopt;
   ResultRowInfo info{gallery->url, gallery->folder, {}};
@@ -333,9 +327,8 @@ std::optional<ResultRowInfo> DescribeResultRow(int32_t row) {
   return info;
 }
 
-void OnRetryRowClicked(int32_t row) {
-  CrawlGlobals& g = Globals();
-  if (IsCrawlBusy()) {
+void OnRetryRowClicked(Crawl& g, int32_t row) {
+  if (IsCrawlBusy(g)) {
     g.window.PostStatusNotice(Utf8ToGbk("爬取进行中，结束后才能重试"), kNoticeMs);
     return;
   }
@@ -346,7 +339,7 @@ void OnRetryRowClicked(int32_t row) {
   // Through the button, so the session is saved as for any start; a start
   // that did not happen takes its request back.
   g.window.Click(kButtonStart);
-  if (!IsCrawlBusy()) {
+  if (!IsCrawlBusy(g)) {
     g.retryFailedOnly.store(false);
     g.retryGalleryUrl.clear();
   }
@@ -354,8 +347,7 @@ void OnRetryRowClicked(int32_t row) {
 
 namespace {
 
-int32_t RunRuleCheckThread(int32_t /*unused*/) {
-  CrawlGlobals& g = Globals();
+int32_t RunRuleCheckThread(Crawl& g) {
   RuleCheckResult result = RunRuleCheck(g.settings, g.ruleCancel);
   if (!g.ruleCancel->load()) g.window.PostDocument(Utf8ToGbk("测试规则"), RuleCheckHtml(result));
   g.window.SetEnabled(kButtonTestRules, true);
@@ -364,29 +356,30 @@ int32_t RunRuleCheckThread(int32_t /*unused*/) {
 
 }  // namespace
 
-void OnTestRulesClicked() {
-  CrawlGlobals& g = Globals();
+void OnTestRulesClicked(Crawl& g) {
   g.window.SetEnabled(kButtonTestRules, false);
   g.window.PostStatusNotice(Utf8ToGbk("正在测试规则……"), kNoticeMs);
   InitHttpLibrary();
-  if (!g.ruleThread.Start(RunRuleCheckThread)) g.window.SetEnabled(kButtonTestRules, true);
+  if (!g.ruleThread.Start([&g] { return RunRuleCheckThread(g); }))
+    g.window.SetEnabled(kButtonTestRules, true);
 }
 
-CrawlHandlers WindowCrawlHandlers() {
-  return {.onStart = OnStartClicked,
-          .onPause = OnPauseClicked,
-          .onContinue = OnContinueClicked,
-          .onStop = OnStopClicked,
-          .onTestRules = OnTestRulesClicked,
-          .describeRow = DescribeResultRow,
-          .onRetryRow = OnRetryRowClicked,
-          .isBusy = IsCrawlBusy};
+CrawlHandlers WindowCrawlHandlers(Crawl& crawl) {
+  Crawl* g = &crawl;
+  return {.onStart = [g] { OnStartClicked(*g); },
+          .onPause = [g] { OnPauseClicked(*g); },
+          .onContinue = [g] { OnContinueClicked(*g); },
+          .onStop = [g] { OnStopClicked(*g); },
+          .onTestRules = [g] { OnTestRulesClicked(*g); },
+          .describeRow = [g](int32_t row) { return DescribeResultRow(*g, row); },
+          .onRetryRow = [g](int32_t row) { OnRetryRowClicked(*g, row); },
+          .isBusy = [g] { return IsCrawlBusy(*g); }};
 }
 
-int32_t RunCrawl(int32_t /*unused*/) {
+int32_t RunCrawl(Crawl& crawl) {
   HttpRequest request;
   RegexObject regex;
-  RunCrawlBody(request, regex);
+  RunCrawlBody(crawl, request, regex);
   return 0;
 }
 

@@ -2,12 +2,13 @@
 // runs one crawl from the home page to the last picture.
 //
 // The click handlers run on the window thread and never take sharedLock.
-// RunCrawl runs on crawlThread. All of them use the objects of Globals().
+// RunCrawl runs on crawlThread. Each works on the Crawl it is given.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
+#include "crawler/state/crawl.h"
 #include "mainwindow/main_window.h"
 
 namespace tarvik {
@@ -18,44 +19,45 @@ namespace tarvik {
 
 // Start: sets the counters to zero and the next row number to 1, empties the
 // results list and the log, and runs RunCrawl on crawlThread.
-void OnStartClicked();
+void OnStartClicked(Crawl& crawl);
 
 // Pause: pauses the three pools; running tasks finish, queued ones wait (and
 // keep the crawl from looking finished).
-void OnPauseClicked();
+void OnPauseClicked(Crawl& crawl);
 
 // Continue: resumes the three pools.
-void OnContinueClicked();
+void OnContinueClicked(Crawl& crawl);
 
 // Stop: ends every transfer, drops every queued task and waits (handling
 // window messages) until RunCrawl and every task have let go; then the
 // status bar shows the final figures, which match the files on disk.
-void OnStopClicked();
+void OnStopClicked(Crawl& crawl);
 
 // True while a crawl runs, is paused or is stopping.
-bool IsCrawlBusy();
+bool IsCrawlBusy(const Crawl& crawl);
 
 // The gallery behind results-list row |row| (from 0) of the current or last
 // crawl, with its first picture on disk; nothing for an unknown row. Window
 // thread.
-std::optional<ResultRowInfo> DescribeResultRow(int32_t row);
+std::optional<ResultRowInfo> DescribeResultRow(Crawl& crawl, int32_t row);
 
 // "重试失败的图片" on results-list row |row|: a crawl that fetches only the
 // failed pictures the ledger lists for that gallery. While a crawl runs it
 // only says so. Window thread.
-void OnRetryRowClicked(int32_t row);
+void OnRetryRowClicked(Crawl& crawl, int32_t row);
 
 // "测试规则": tries the markers and patterns on the site in the background and
 // shows what they found in a dialog. Window thread.
-void OnTestRulesClicked();
+void OnTestRulesClicked(Crawl& crawl);
 
-// Every handler above, for MainWindow::SetCrawlHandlers.
-CrawlHandlers WindowCrawlHandlers();
+// Every handler above on |crawl|, for MainWindow::SetCrawlHandlers; |crawl|
+// outlives the window's use of them.
+CrawlHandlers WindowCrawlHandlers(Crawl& crawl);
 
 // The master routine: creates the pools, runs the home-page stage, then
 // waits until all three pools are idle (the crawl ended) or one of them is no
 // longer running (Stop). At a natural end the status bar says how it went.
 // Returns 0.
-int32_t RunCrawl(int32_t unused);
+int32_t RunCrawl(Crawl& crawl);
 
 }  // namespace tarvik

@@ -1,12 +1,7 @@
-#include "crawler/host_gate.h"
+#include "crawler/politeness/host_gate.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-
-#include "http/url_parts.h"
-#include "platform/sync/monotonic_clock.h"
-#include "text/text.h"
 
 namespace tarvik {
 namespace {
@@ -40,6 +35,12 @@ void HostGate::SetRules(const PolitenessRules& rules) {
   hosts_.clear();
 }
 
+void HostGate::SetClock(Clock& clock) {
+  std::lock_guard lock(mutex_);
+  clock_.store(&clock);
+  hosts_.clear();
+}
+
 PolitenessRules HostGate::Rules() const {
   std::lock_guard lock(mutex_);
   return rules_;
@@ -60,7 +61,7 @@ std::optional<HostGate::Turn> HostGate::Wait(const std::string& host,
   while (true) {
     if (stop.load()) return std::nullopt;
     HostState& state = hosts_[host];
-    int64_t now = MonotonicMilliseconds();
+    int64_t now = GetClock().NowMs();
     int64_t ready = ReadyAt(state);
     bool slot = rules_.connectionsPerHost <= 0 || state.inFlight < rules_.connectionsPerHost;
     if (ready <= now && slot) {
@@ -77,7 +78,7 @@ std::optional<HostGate::Turn> HostGate::Wait(const std::string& host,
       return Turn(this, host);
     }
     int64_t waitMs = slot ? std::clamp<int64_t>(ready - now, 1, kCheckStopMs) : kCheckStopMs;
-    changed_.wait_for(lock, std::chrono::milliseconds(waitMs));
+    GetClock().WaitUntil(lock, changed_, now + waitMs);
   }
 }
 
@@ -94,24 +95,18 @@ void HostGate::BackOff(const std::string& host, int64_t ms) {
   std::lock_guard lock(mutex_);
   ms = std::clamp<int64_t>(ms, 0, rules_.maxBackOffMs);
   HostState& state = hosts_[host];
-  state.blockedUntil = std::max(state.blockedUntil, MonotonicMilliseconds() + ms);
+  state.blockedUntil = std::max(state.blockedUntil, GetClock().NowMs() + ms);
 }
 
 std::vector<std::pair<std::string, int64_t>> HostGate::BackingOff() const {
   std::lock_guard lock(mutex_);
   std::vector<std::pair<std::string, int64_t>> hosts;
-  int64_t now = MonotonicMilliseconds();
+  int64_t now = GetClock().NowMs();
   for (const auto& [host, state] : hosts_) {
     if (state.blockedUntil > now) hosts.emplace_back(host, state.blockedUntil - now);
   }
   std::sort(hosts.begin(), hosts.end());
   return hosts;
-}
-
-std::string GateHost(std::string_view url) {
-  UrlParts parts;
-  if (!SplitUrl(url, parts)) return {};
-  return ToLowerAscii(parts.host) + ":" + ToDecimal(parts.port);
 }
 
 }  // namespace tarvik

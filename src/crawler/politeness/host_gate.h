@@ -4,7 +4,8 @@
 // Retry-After) that holds every thread off that host at once.
 //
 // The rules are fixed while a crawl runs; the state per host is shared by all
-// threads. Any thread.
+// threads. Every time the gate decides on is its clock's, the real one unless
+// a test hands it its own. Any thread.
 #pragma once
 
 #include <atomic>
@@ -18,6 +19,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "platform/sync/clock.h"
 
 namespace tarvik {
 
@@ -46,9 +49,18 @@ class HostGate {
     std::string host_;
   };
 
+  HostGate() = default;
+  HostGate(const HostGate&) = delete;
+  HostGate& operator=(const HostGate&) = delete;
+
   // Sets the rules; only while no crawl runs. Forgets every host.
   void SetRules(const PolitenessRules& rules);
   PolitenessRules Rules() const;
+
+  // The clock the gate decides on; |clock| outlives the gate. Only while no
+  // crawl runs.
+  void SetClock(Clock& clock);
+  Clock& GetClock() const { return *clock_.load(); }
 
   // Waits until |host| may be sent a request: its back-off is over, the rate
   // and the pause allow one, and a connection slot is free. Nothing when
@@ -64,7 +76,7 @@ class HostGate {
 
  private:
   struct HostState {
-    int64_t blockedUntil = 0;   // on MonotonicMilliseconds()
+    int64_t blockedUntil = 0;   // on the gate's clock
     int64_t nextAllowed = 0;    // the pause after the last request
     std::deque<int64_t> sends;  // the latest request times, for the rate
     int32_t inFlight = 0;
@@ -74,14 +86,12 @@ class HostGate {
   // When |host| may next send, and whether a slot is free; under mutex_.
   int64_t ReadyAt(const HostState& state) const;
 
+  std::atomic<Clock*> clock_{&RealClock()};
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   PolitenessRules rules_;                             // guarded by mutex_
   std::unordered_map<std::string, HostState> hosts_;  // guarded by mutex_
   std::mt19937 random_{std::random_device{}()};       // guarded by mutex_
 };
-
-// The host of |url| as the gate names it ("img.example.com:80").
-std::string GateHost(std::string_view url);
 
 }  // namespace tarvik

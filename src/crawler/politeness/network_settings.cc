@@ -1,9 +1,10 @@
-#include "crawler/network_settings.h"
+#include "crawler/politeness/network_settings.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <optional>
 
+#include "platform/http/default_headers.h"
 #include "text/text.h"
 
 namespace tarvik {
@@ -126,6 +127,17 @@ std::vector<ReportEntry> ReadNetworkSettings(const CrawlSettings& settings, Craw
   read.verifyTls = settings.VerifyTls();
   if (problems.empty()) *network = read;
   return problems;
+}
+
+void ApplyNetwork(HttpComponent& component, const CrawlNetwork& network) {
+  if (network.proxy.empty()) {
+    component.SetProxy(HttpComponent::kProxyEnvironment);
+  } else {
+    component.SetProxy(HttpComponent::kProxyNamed, network.proxy);
+  }
+  component.Option(HttpComponent::kOptionIgnoreCertErrors,
+                   int32_t{network.verifyTls ? 0 : kIgnoreAllCertificateErrors});
+  component.SetTimeouts(kResolveTimeoutMs, kConnectTimeoutMs, kStallTimeoutMs, kStallTimeoutMs);
 }
 
 }  // namespace tarvik

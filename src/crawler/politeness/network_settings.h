@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "crawler/crawl_report.h"
-#include "crawler/host_gate.h"
+#include "crawler/report/crawl_report.h"
 #include "mainwindow/crawl_settings.h"
+#include "platform/http/http_component.h"
 
 namespace tarvik {
 
@@ -23,6 +23,12 @@ struct CrawlNetwork {
   int32_t pauseMs = 0;              // between two requests to a host, 0.5 to 1.5 times this
   int32_t maxBackOffSeconds = 120;  // the longest wait a site may ask for
 };
+
+// The set-up and stall time-outs of every transfer of the crawl; the total
+// deadline, minimum speed and size caps are the crawl's limits.
+inline constexpr int32_t kResolveTimeoutMs = 10000;
+inline constexpr int32_t kConnectTimeoutMs = 10000;
+inline constexpr int32_t kStallTimeoutMs = 30000;
 
 inline constexpr int32_t kMaxAttempts = 10;
 inline constexpr double kMaxRequestsPerSecond = 1000;
@@ -38,5 +44,10 @@ inline constexpr int32_t kMaxBackOffSeconds = 3600;
 // seconds from 1 to 3600, a cookie or user agent holding a control
 // character. |network| is filled only when nothing is wrong. Any thread.
 std::vector<ReportEntry> ReadNetworkSettings(const CrawlSettings& settings, CrawlNetwork* network);
+
+// Puts |network|'s proxy (or the environment's) and certificate checks on
+// |component|, and the crawl's time-outs; they stay for every later
+// exchange. The cookie and user agent go with each request's headers.
+void ApplyNetwork(HttpComponent& component, const CrawlNetwork& network);
 
 }  // namespace tarvik

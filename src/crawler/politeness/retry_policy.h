@@ -1,27 +1,21 @@
-// How the crawl asks again for a page or a picture that failed in a way that
-// may pass (a time-out, a lost connection, 429, 5xx), how long it waits in
-// between, and what every request of the crawl carries.
+// RetryPolicy: how the crawl asks again for a page or a picture that failed
+// in a way that may pass (a time-out, a lost connection, 429, 5xx), and how
+// long it waits in between, on the gate's clock. One loop serves every
+// request of the crawl. Any thread; the rules change only while no crawl
+// runs.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "crawler/network_settings.h"
-#include "platform/http/http_component.h"
+#include "crawler/politeness/host_gate.h"
+#include "platform/http/transfer_outcome.h"
 
 namespace tarvik {
-
-// The set-up and stall time-outs of every transfer of the crawl; the total
-// deadline, minimum speed and size caps are the crawl's limits.
-inline constexpr int32_t kResolveTimeoutMs = 10000;
-inline constexpr int32_t kConnectTimeoutMs = 10000;
-inline constexpr int32_t kStallTimeoutMs = 30000;
-
-// Attempts per page and picture: the crawl's network setting.
-int Attempts();
 
 // How one attempt at a page or a picture ended.
 struct AttemptResult {
@@ -31,29 +25,43 @@ struct AttemptResult {
   std::string retryAfter;  // the answer's Retry-After, if any
 };
 
-// Makes up to Attempts() calls of |attempt| (given its number, from 1) for
-// |url|, each in its host's turn at the gate, until one is ok or fails in a
-// way that cannot pass, with PauseAfterFailure between two. While a call
-// runs, *|busy| (may be null) is one higher. Returns how many calls were
-// made: 0 when Stop came before the first.
-int RunAttempts(std::string_view url, std::atomic<int32_t>* busy,
-                const std::function<AttemptResult(int attempt)>& attempt);
+class RetryPolicy {
+ public:
+  // Attempts wait their turn at |gate| and end when *|stop| rises; both
+  // outlive the policy.
+  RetryPolicy(HostGate& gate, std::shared_ptr<const std::atomic<bool>> stop)
+      : gate_(gate), stop_(std::move(stop)) {}
 
-// After attempt |failed| (from 1) ended with |outcome|, before the next one.
-// A 429 or 503 makes the whole |host| back off, for everyone: as long as its
-// Retry-After (|retryAfter|) says, capped by the gate's rules, or else the
-// growing delay. Any other failure waits the growing delay on this thread
-// alone: the crawl's retry delay times 2^(failed - 1), 0.75 to 1.25 times
-// that at random, capped like a back-off. False as soon as Stop comes, and
-// then no attempt follows.
-bool PauseAfterFailure(int failed, const std::string& host, const TransferOutcome& outcome,
-                       std::string_view retryAfter);
+  // |attempts| per page and picture (at least 1); |retryDelayMs| before a
+  // second attempt, twice that before a third, and so on.
+  void SetRules(int32_t attempts, int32_t retryDelayMs);
+  int32_t Attempts() const { return attempts_.load(); }
 
-// True once Stop (or closing) has been asked for.
-bool StopRequested();
+  // Makes up to Attempts() calls of |attempt| (given its number, from 1) for
+  // |url|, each in its host's turn at the gate, until one is ok or fails in a
+  // way that cannot pass, with PauseAfterFailure between two. While a call
+  // runs, *|busy| (may be null) is one higher. Returns how many calls were
+  // made: 0 when Stop came before the first.
+  int Run(std::string_view url, std::atomic<int32_t>* busy,
+          const std::function<AttemptResult(int attempt)>& attempt);
 
-// Puts |network| on |component| for its next Send: proxy (or the
-// environment's), certificate checks, the extra cookie. Call after Open.
-void ApplyNetwork(HttpComponent& component, const CrawlNetwork& network);
+  // After attempt |failed| (from 1) ended with |outcome|, before the next one.
+  // A 429 or 503 makes the whole |host| back off, for everyone: as long as its
+  // Retry-After (|retryAfter|) says, capped by the gate's rules, or else the
+  // growing delay. Any other failure waits the growing delay on this thread
+  // alone: the retry delay times 2^(failed - 1), 0.75 to 1.25 times that at
+  // random, capped like a back-off. False as soon as Stop comes, and then no
+  // attempt follows.
+  bool PauseAfterFailure(int failed, const std::string& host, const TransferOutcome& outcome,
+                         std::string_view retryAfter);
+
+ private:
+  int64_t GrowingDelayMs(int failed) const;
+
+  HostGate& gate_;
+  std::shared_ptr<const std::atomic<bool>> stop_;
+  std::atomic<int32_t> attempts_{3};
+  std::atomic<int32_t> retryDelayMs_{1000};
+};
 
 }  // namespace tarvik

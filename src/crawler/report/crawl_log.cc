@@ -1,4 +1,4 @@
-#include "crawler/crawl_log.h"
+#include "crawler/report/crawl_log.h"
 
 #include <ctime>
 #include <string>

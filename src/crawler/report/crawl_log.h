@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "crawler/crawl_report.h"
+#include "crawler/report/crawl_report.h"
 #include "platform/window/window_model.h"
 
 namespace tarvik {

@@ -1,4 +1,4 @@
-#include "crawler/crawl_report.h"
+#include "crawler/report/crawl_report.h"
 
 #include <ctime>
 #include <utility>

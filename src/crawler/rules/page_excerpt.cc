@@ -1,4 +1,4 @@
-#include "crawler/page_excerpt.h"
+#include "crawler/rules/page_excerpt.h"
 
 #include <algorithm>
 

@@ -1,23 +1,24 @@
-#include "crawler/rule_check.h"
+#include "crawler/rules/rule_check.h"
 
 #include <algorithm>
 #include <optional>
 #include <string_view>
 #include <utility>
 
-#include "crawler/crawl_globals.h"
-#include "crawler/download_stage.h"
-#include "crawler/gallery_stage.h"
-#include "crawler/home_page_stage.h"
-#include "crawler/list_page_stage.h"
-#include "crawler/page_excerpt.h"
-#include "crawler/page_fetch.h"
-#include "crawler/pattern_search.h"
-#include "crawler/settings_check.h"
+#include "crawler/rules/page_excerpt.h"
+#include "crawler/rules/settings_check.h"
+#include "crawler/stages/download_stage.h"
+#include "crawler/stages/gallery_stage.h"
+#include "crawler/stages/home_page_stage.h"
+#include "crawler/stages/list_page_stage.h"
+#include "crawler/stages/page_fetch.h"
+#include "crawler/stages/pattern_search.h"
 #include "http/http_request.h"
 #include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
 #include "regex/regex_object.h"
+#include "site/site_address.h"
+#include "site/site_markup.h"
 
 namespace tarvik {
 namespace {
@@ -90,15 +91,17 @@ class RuleChecker {
     result_.settingProblems = CheckSiteSettings(settings_);
     if (!result_.settingProblems.empty()) return;
     ReadNetworkSettings(settings_, &network_);
-    std::string categoryUrl = result_.siteUrl;
     // With category mode off the crawl reads the site address as its one
     // category.
+    MenuCategory category;
+    category.url = result_.siteUrl;
+    category.folder = CategoryFolder(result_.siteUrl, "");
     if (result_.categoryMode) {
-      std::optional<std::string> first = CheckHomePage();
+      std::optional<MenuCategory> first = CheckHomePage();
       if (!first) return;
-      categoryUrl = std::move(*first);
+      category = std::move(*first);
     }
-    std::optional<std::string> gallery = CheckListPage(categoryUrl);
+    std::optional<std::string> gallery = CheckListPage(category.url, category.folder);
     if (gallery) CheckGallery(*gallery);
   }
 
@@ -116,8 +119,8 @@ class RuleChecker {
     return std::nullopt;
   }
 
-  // The menu markers and the category pattern; the first category's URL.
-  std::optional<std::string> CheckHomePage() {
+  // The menu markers and the category pattern; the first category.
+  std::optional<MenuCategory> CheckHomePage() {
     const std::string front = Caption("首页分类前标识");
     const std::string back = Caption("首页分类后标识");
     RuleCheckStep menuStep;
@@ -146,8 +149,8 @@ class RuleChecker {
     step.pageUrl = result_.siteUrl;
     RunPattern(regex_, settings_.CategoryRegex(), area, cancel_.get());
     std::vector<MenuCategory> categories = MenuCategories(regex_, result_.siteUrl);
-    std::optional<std::string> first;
-    if (!categories.empty()) first = categories.front().url;
+    std::optional<MenuCategory> first;
+    if (!categories.empty()) first = categories.front();
     for (MenuCategory& category : categories) {
       AddItem(step, {{"link", std::move(category.url)},
                      {"name", std::move(category.name)},
@@ -167,7 +170,8 @@ class RuleChecker {
 
   // The page count of the category and the gallery pattern on its first
   // list page; the first gallery's URL.
-  std::optional<std::string> CheckListPage(const std::string& categoryUrl) {
+  std::optional<std::string> CheckListPage(const std::string& categoryUrl,
+                                           const std::string& categoryFolder) {
     const std::string front = Caption("取总页数前标识");
     const std::string back = Caption("后标识");
     RuleCheckStep countStep;
@@ -204,14 +208,12 @@ class RuleChecker {
     step.caption = kGalleryRegexCaption;
     step.pageUrl = categoryUrl;
     RunPattern(regex_, settings_.GalleryRegex(), *page, cancel_.get());
-    std::string categoryFolder = CategoryFolderForListPage(categoryUrl);
     std::optional<std::string> first;
     for (int32_t j = 1; j <= regex_.MatchCount(); ++j) {
       ListedGallery entry = ListedGalleryAt(regex_, j, categoryUrl);
       if (entry.url.empty()) continue;
       if (!first) first = entry.url;
-      std::string folder =
-          categoryFolder.empty() ? entry.safeTitle : categoryFolder + "\\" + entry.safeTitle;
+      std::string folder = categoryFolder + "\\" + entry.safeTitle;
       AddItem(step, {{"link", std::move(entry.url)},
                      {"title", std::move(entry.title)},
                      {"folder", ShownPath(folder)}});

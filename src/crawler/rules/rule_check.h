@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "crawler/crawl_report.h"
+#include "crawler/report/crawl_report.h"
 #include "mainwindow/crawl_settings.h"
 #include "text/text.h"
 

@@ -1,4 +1,4 @@
-#include "crawler/rule_check_render.h"
+#include "crawler/rules/rule_check_render.h"
 
 #include <string_view>
 

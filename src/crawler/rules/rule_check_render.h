@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "crawler/rule_check.h"
+#include "crawler/rules/rule_check.h"
 
 namespace tarvik {
 

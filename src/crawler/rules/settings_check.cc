@@ -1,9 +1,9 @@
-#include "crawler/settings_check.h"
+#include "crawler/rules/settings_check.h"
 
 #include <string>
 
-#include "crawler/network_settings.h"
-#include "crawler/pattern_search.h"
+#include "crawler/politeness/network_settings.h"
+#include "crawler/stages/pattern_search.h"
 #include "platform/fs/file_system.h"
 #include "platform/fs/file_writer.h"
 #include "platform/regex/regex_engine.h"
@@ -71,10 +71,14 @@ std::vector<ReportEntry> CheckCrawlSettings(const CrawlSettings& settings) {
   if (!settings.UseDefaultPictureFolder() && TrimText(settings.PictureFolder()).empty()) {
     problems.push_back({ReportKind::kSetting, kFolderCaption,
                         "no picture folder (tick the default folder or choose one)"});
-  } else {
-    CheckPictureRoot(settings.PictureRoot(), &problems);
   }
   CheckNetwork(settings, &problems);
+  return problems;
+}
+
+std::vector<ReportEntry> PreparePictureRoot(const std::string& root) {
+  std::vector<ReportEntry> problems;
+  CheckPictureRoot(root, &problems);
   return problems;
 }
 

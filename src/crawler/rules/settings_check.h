@@ -2,9 +2,10 @@
 // that cannot work stop it with a message naming the setting.
 #pragma once
 
+#include <string>
 #include <vector>
 
-#include "crawler/crawl_report.h"
+#include "crawler/report/crawl_report.h"
 #include "mainwindow/crawl_settings.h"
 
 namespace tarvik {
@@ -12,12 +13,16 @@ namespace tarvik {
 // What is wrong with |settings| for a crawl, each as a kSetting entry whose
 // subject is the box's caption (GBK): a site address that is not http:// or
 // https://, a pattern that does not compile (with the engine's message), a
-// picture folder left empty while the default folder is not ticked, a
-// picture root that cannot be created or written (with the system's reason),
-// network settings ReadNetworkSettings refuses.
-// Makes the picture root as a side effect. Empty when the crawl may start.
-// Any thread; reads the controls once.
+// picture folder left empty while the default folder is not ticked, network
+// settings ReadNetworkSettings refuses. Makes and writes nothing. Empty when
+// the crawl may start. Any thread; reads the controls once.
 std::vector<ReportEntry> CheckCrawlSettings(const CrawlSettings& settings);
+
+// Makes the picture root |root| (GBK, all levels) and proves a file can be
+// written there, leaving no trace of the proof; what fails is a kSetting
+// entry naming the picture folder box, with the system's reason. The crawl
+// calls it once its settings passed CheckCrawlSettings. Any thread.
+std::vector<ReportEntry> PreparePictureRoot(const std::string& root);
 
 // The checks of CheckCrawlSettings that concern reading the site (the site
 // address, the patterns, the network settings), without the picture folder:

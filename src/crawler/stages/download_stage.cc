@@ -1,17 +1,17 @@
-#include "crawler/download_stage.h"
+#include "crawler/stages/download_stage.h"
 
 #include <optional>
 
-#include "crawler/crawl_globals.h"
-#include "crawler/gallery_stage.h"
-#include "crawler/image_job.h"
-#include "crawler/page_fetch.h"
-#include "crawler/retry.h"
+#include "crawler/politeness/network_settings.h"
+#include "crawler/stages/gallery_stage.h"
+#include "crawler/stages/page_fetch.h"
+#include "crawler/state/image_job.h"
 #include "fetch/fetch_url.h"
 #include "mainwindow/control_ids.h"
 #include "platform/fs/file_system.h"
 #include "platform/fs/file_writer.h"
 #include "platform/http/http_component.h"
+#include "site/site_address.h"
 #include "text/text.h"
 
 namespace tarvik {
@@ -41,15 +41,13 @@ std::string PictureHeaders(const std::string& galleryUrl, const CrawlNetwork& ne
 
 // One attempt: the body streams into an unnamed file beside the picture's
 // name, which it takes only once the answer proved to be a whole picture.
-PictureAttempt FetchOnce(const std::string& imageUrl, const std::string& galleryUrl,
+PictureAttempt FetchOnce(Crawl& g, const std::string& imageUrl, const std::string& galleryUrl,
                          const std::string& path, int attempt) {
-  CrawlGlobals& g = Globals();
   FileWriter writer(path);
   if (!writer.Ok()) return GaveUp("write failed: " + writer.Error());
   HttpComponent component;
   component.SetLimits(g.limits.picture);
   component.SetCancelFlag(g.stopFlag);
-  component.SetTimeouts(kResolveTimeoutMs, kConnectTimeoutMs, kStallTimeoutMs, kStallTimeoutMs);
   ApplyNetwork(component, g.network);
   FetchResult fetched = FetchUrl(imageUrl, PictureHeaders(galleryUrl, g.network), component,
                                  [&writer](std::string_view piece) { return writer.Write(piece); });
@@ -80,19 +78,11 @@ std::string PicturePath(std::string_view folder, int32_t number) {
   return std::string(folder) + "\\" + ToDecimal(number) + ".jpg";
 }
 
-std::string ImageUrl(std::string_view imageBase, std::string_view galleryUrl, int32_t number) {
-  std::string base(imageBase);
-  if (!base.empty() && base.back() != '/') base += '/';
-  std::string galleryNumber = TextBetween(TextBetween(galleryUrl, ".com/", "html"), "/", ".");
-  return base + galleryNumber + "/" + ToDecimal(number) + ".jpg";
-}
-
-void DownloadImageTask(int32_t /*number*/, int32_t /*unused*/) {
-  CrawlGlobals& g = Globals();
+void DownloadImageTask(Crawl& g) {
   std::string record;
-  g.imageGalleryQueue.PopText(&record);
+  g.imageQueue.PopText(&record);
   // The job record carries its own picture number, queued with the gallery
-  // it belongs to; the task's integer is the same number.
+  // it belongs to.
   std::optional<ImageJob> job = DecodeImageJob(record);
   if (!job) return;
   if (g.downloadPool.State() != PoolState::Running) return;
@@ -104,26 +94,26 @@ void DownloadImageTask(int32_t /*number*/, int32_t /*unused*/) {
   // written again.
   if (PathExists(path)) {
     g.counters.skippedImageCount.fetch_add(1);
-    SetProgressCell(job->row, g.galleries.AddOnDisk(job->gallery), gallery->announced);
+    SetProgressCell(g, job->row, g.galleries.AddOnDisk(job->gallery), gallery->announced);
     g.ledger.ClearFailure(gallery->url, job->number);
     return;
   }
 
   std::string imageUrl = ImageUrl(g.settings.ImageServer(), gallery->url, job->number);
   PictureAttempt last;
-  int attempts = RunAttempts(imageUrl, &g.counters.activeDownloadTasks, [&](int attempt) {
-    last = FetchOnce(imageUrl, gallery->url, path, attempt);
+  int attempts = g.retry.Run(imageUrl, &g.counters.activeDownloadTasks, [&](int attempt) {
+    last = FetchOnce(g, imageUrl, gallery->url, path, attempt);
     return last.result;
   });
   if (!last.result.ok) {
     // A picture Stop interrupted is not a failure of the site.
-    if (attempts == 0 || StopRequested()) return;
+    if (attempts == 0 || g.StopRequested()) return;
     g.counters.failedImageCount.fetch_add(1);
     g.report.Add(ReportKind::kPictureFailed, imageUrl, last.reason);
     g.ledger.RecordFailure(gallery->url, job->number, last.reason, attempts);
     return;
   }
-  SetProgressCell(job->row, g.galleries.AddOnDisk(job->gallery), gallery->announced);
+  SetProgressCell(g, job->row, g.galleries.AddOnDisk(job->gallery), gallery->announced);
   g.ledger.ClearFailure(gallery->url, job->number);
   g.counters.downloadedCount.fetch_add(1);
 }

@@ -1,44 +1,27 @@
-#include "crawler/gallery_stage.h"
+#include "crawler/stages/gallery_stage.h"
 
 #include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "crawler/active_task.h"
-#include "crawler/crawl_globals.h"
-#include "crawler/download_stage.h"
-#include "crawler/image_job.h"
-#include "crawler/link_resolver.h"
-#include "crawler/list_page_stage.h"
-#include "crawler/page_fetch.h"
-#include "crawler/pattern_search.h"
+#include "concurrency/active_task.h"
+#include "crawler/stages/download_stage.h"
+#include "crawler/stages/list_page_stage.h"
+#include "crawler/stages/page_fetch.h"
+#include "crawler/stages/pattern_search.h"
+#include "crawler/state/image_job.h"
 #include "http/http_request.h"
 #include "mainwindow/control_ids.h"
 #include "platform/fs/file_system.h"
 #include "regex/regex_object.h"
+#include "site/link_resolver.h"
+#include "site/site_address.h"
+#include "site/site_markup.h"
 #include "text/text.h"
 
 namespace tarvik {
 namespace {
-
-constexpr char kCountFront[] = "\xB9\xB2";  // 共
-constexpr char kCountBack[] = "\xD2\xB3";   // 页
-
-struct SlugName {
-  const char* slug;
-  const char* folder;
-};
-
-// categorySlugTable: the site's URL slugs and the folders their galleries go to.
-constexpr SlugName kCategorySlugTable[] = {
-    {"qipao", "\xC6\xEC\xC5\xDB\xC3\xC0\xC5\xAE"},     // 旗袍美女
-    {"chemo", "\xD0\xD4\xB8\xD0\xB3\xB5\xC4\xA3"},     // 性感车模
-    {"xinggan", "\xD0\xD4\xB8\xD0\xC3\xC0\xC5\xAE"},   // 性感美女
-    {"xiaohua", "\xC3\xC0\xC5\xAE\xD0\xA3\xBB\xA8"},   // 美女校花
-    {"mingxing", "\xC3\xF7\xD0\xC7\xD0\xB4\xD5\xE6"},  // 明星写真
-    {"qingchun", "\xC7\xE5\xB4\xBF\xC3\xC0\xC3\xBC"},  // 清纯美眉
-};
 
 // How a gallery entry of a list page was handled.
 enum class Sighting {
@@ -55,19 +38,23 @@ std::string OwnName(const LedgerGallery& gallery) {
   return gallery.folder.size() > skip ? gallery.folder.substr(skip) : gallery.folder;
 }
 
-// Adds a row under sharedLock; returns its number.
-int32_t AddRow(std::string_view title, std::string_view countText) {
-  CrawlGlobals& g = Globals();
+// Adds one row to the results list under sharedLock: its number, the folder
+// name and the picture count text; returns its number.
+int32_t AddRow(Crawl& g, std::string_view title, std::string_view countText) {
   std::lock_guard<CriticalSection> lock(g.sharedLock);
-  int32_t row = g.counters.nextRowNumber.fetch_add(1);
-  AddResultRow(row, title, countText, "");
+  int32_t number = g.counters.nextRowNumber.fetch_add(1);
+  int32_t row = g.window.ListAppendRow(kListResults);
+  g.window.ListSetCell(kListResults, row, 0, ToDecimal(number));
+  g.window.ListSetCell(kListResults, row, 1, title);
+  g.window.ListSetCell(kListResults, row, 2, countText);
+  g.window.ListSetCell(kListResults, row, 3, "");
+  g.window.ListShowRow(kListResults, row);
   g.counters.galleryCount.fetch_add(1);
-  return row;
+  return number;
 }
 
-Sighting CollectGallery(HttpRequest& request, const std::string& categoryFolder,
+Sighting CollectGallery(Crawl& g, HttpRequest& request, const std::string& categoryFolder,
                         const ListedGallery& entry) {
-  CrawlGlobals& g = Globals();
   const std::string& galleryUrl = entry.url;
   if (galleryUrl.empty()) return Sighting::kNone;  // no link, or one holding control bytes
   // "Hot" and "new" lists overlap: a gallery is handled where it is met first.
@@ -77,33 +64,29 @@ Sighting CollectGallery(HttpRequest& request, const std::string& categoryFolder,
   std::optional<LedgerGallery> known = g.ledger.Find(galleryUrl);
   if (known && known->announced > 0 &&
       PicturesOnDisk(g.crawlRoot + "\\" + known->folder, known->announced) == known->announced) {
-    int32_t row = AddRow(OwnName(*known), ToDecimal(known->announced));
+    int32_t row = AddRow(g, OwnName(*known), ToDecimal(known->announced));
     g.galleries.NoteRow(row, {galleryUrl, g.crawlRoot + "\\" + known->folder, known->announced});
-    SetProgressCell(row, known->announced, known->announced);
+    SetProgressCell(g, row, known->announced, known->announced);
     g.counters.totalImageCount.fetch_add(known->announced);
     g.counters.skippedImageCount.fetch_add(known->announced);
     g.ledger.Touch(galleryUrl);
     return Sighting::kFinished;
   }
 
-  PageResult galleryPage = FetchPage(request, galleryUrl);
+  PageResult galleryPage = FetchPage(g, request, galleryUrl);
   if (!galleryPage.ok) {
     // No folder and no row for a gallery that could not be read.
-    ReportFailedPage(galleryUrl, galleryPage);
+    ReportFailedPage(g, galleryUrl, galleryPage);
     return Sighting::kFailed;
   }
   PictureCount count = ReadPictureCount(galleryPage.text);
   LedgerGallery claimed =
       g.ledger.Claim(galleryUrl, categoryFolder, entry.safeTitle, count.pictures);
-  StartGallery(claimed, count.countText, {});
+  StartGallery(g, claimed, count.countText, {});
   return Sighting::kStarted;
 }
 
 }  // namespace
-
-std::string CategoryFolderForListPage(std::string_view listUrl) {
-  return CategoryFolderForSlug(TextBetween(listUrl, ".com/", "/"));
-}
 
 ListedGallery ListedGalleryAt(const RegexObject& regex, int32_t match, std::string_view listUrl) {
   ListedGallery entry;
@@ -111,24 +94,6 @@ ListedGallery ListedGalleryAt(const RegexObject& regex, int32_t match, std::stri
   entry.title = regex.SubMatchText(match, 4);
   entry.safeTitle = SafeFolderName(entry.title);
   return entry;
-}
-
-PictureCount ReadPictureCount(std::string_view page) {
-  PictureCount count;
-  std::optional<ByteSpan> number = FindBetween(page, kCountFront, kCountBack);
-  if (!number) return count;
-  count.announcement =
-      ByteSpan{number->begin - (sizeof kCountFront - 1), number->end + (sizeof kCountBack - 1)};
-  count.countText = std::string(page.substr(number->begin, number->end - number->begin));
-  count.pictures = std::clamp(ToInt(count.countText), 0, kMaxPicturesPerGallery);
-  return count;
-}
-
-std::string CategoryFolderForSlug(std::string_view slug) {
-  for (const SlugName& entry : kCategorySlugTable) {
-    if (slug == entry.slug) return entry.folder;
-  }
-  return {};
 }
 
 int32_t PicturesOnDisk(const std::string& folder, int32_t announced) {
@@ -139,17 +104,15 @@ int32_t PicturesOnDisk(const std::string& folder, int32_t announced) {
   return onDisk;
 }
 
-void SetProgressCell(int32_t row, int32_t onDisk, int32_t announced) {
-  CrawlGlobals& g = Globals();
+void SetProgressCell(Crawl& g, int32_t row, int32_t onDisk, int32_t announced) {
   // "已下载" counts the gallery's pictures on disk, saved now or before, so a
   // finished gallery reads its full count.
   g.window.ListSetCell(kListResults, row - 1, 3, ToDecimal(onDisk));
   g.window.ListSetCell(kListResults, row - 1, 4, ToDecimal(onDisk) + "/" + ToDecimal(announced));
 }
 
-void StartGallery(const LedgerGallery& gallery, std::string_view countText,
+void StartGallery(Crawl& g, const LedgerGallery& gallery, std::string_view countText,
                   const std::vector<int32_t>& only) {
-  CrawlGlobals& g = Globals();
   std::string folder = g.crawlRoot + "\\" + gallery.folder;
   bool folderReady = PathExists(folder) || EnsureFolder(folder);
 
@@ -179,9 +142,9 @@ void StartGallery(const LedgerGallery& gallery, std::string_view countText,
   g.counters.skippedImageCount.fetch_add(considered - static_cast<int32_t>(missing.size()));
 
   std::lock_guard<CriticalSection> lock(g.sharedLock);
-  int32_t row = AddRow(OwnName(gallery), countText);
+  int32_t row = AddRow(g, OwnName(gallery), countText);
   g.galleries.NoteRow(row, {gallery.url, folder, gallery.announced});
-  SetProgressCell(row, onDisk, gallery.announced);
+  SetProgressCell(g, row, onDisk, gallery.announced);
   if (!folderReady) {
     // Nothing of this gallery can be saved: fetching its pictures would only
     // throw them away.
@@ -194,25 +157,12 @@ void StartGallery(const LedgerGallery& gallery, std::string_view countText,
   }
   int32_t index = g.galleries.Add({gallery.url, folder, row, gallery.announced, onDisk});
   for (int32_t m : missing) {
-    g.imageGalleryQueue.PushText(EncodeImageJob({index, row, m}));
-    if (!g.downloadPool.Post(DownloadImageTask, m)) break;  // stopped meanwhile
+    g.imageQueue.PushText(EncodeImageJob({index, row, m}));
+    if (!g.downloadPool.Post([&g] { DownloadImageTask(g); })) break;  // stopped meanwhile
   }
 }
 
-void AddResultRow(int32_t rowNumber, std::string_view title, std::string_view countText,
-                  std::string_view downloadedText) {
-  CrawlGlobals& g = Globals();
-  std::lock_guard<CriticalSection> lock(g.sharedLock);
-  int32_t row = g.window.ListAppendRow(kListResults);
-  g.window.ListSetCell(kListResults, row, 0, ToDecimal(rowNumber));
-  g.window.ListSetCell(kListResults, row, 1, title);
-  g.window.ListSetCell(kListResults, row, 2, countText);
-  g.window.ListSetCell(kListResults, row, 3, downloadedText);
-  g.window.ListShowRow(kListResults, row);
-}
-
-void CollectGalleriesTask(int32_t /*unused*/, int32_t /*unused2*/) {
-  CrawlGlobals& g = Globals();
+void CollectGalleriesTask(Crawl& g) {
   HttpRequest listRequest;
   HttpRequest galleryRequest;
   RegexObject regex;
@@ -224,28 +174,35 @@ void CollectGalleriesTask(int32_t /*unused*/, int32_t /*unused2*/) {
   if (g.collectPool.State() != PoolState::Running) return;
   ActiveTask active(g.counters.activeCollectTasks);
 
-  std::string listUrl = ListPageUrl(*job);
+  std::string listUrl = ListPageUrl(job->categoryUrl, job->prefix, job->page);
+  if (listUrl.empty()) {
+    // The pager named a page that would leave the category's site.
+    g.counters.failedPageCount.fetch_add(1);
+    g.report.Add(ReportKind::kPageFailed, job->categoryUrl,
+                 "list page " + ToDecimal(job->page) + " of the pager (\"list_" + job->prefix +
+                     "_...\") is no address on the category's site; not fetched");
+    return;
+  }
   PageResult listPage;
   if (!job->pageText.empty()) {
     listPage.ok = true;  // read by the category stage already
     listPage.text = std::move(job->pageText);
   } else {
-    listPage = FetchPage(listRequest, listUrl);
+    listPage = FetchPage(g, listRequest, listUrl);
   }
   // A page that cannot be read says nothing about the next: the walk goes on.
   bool walkOn = job->walk && job->page < job->total;
   if (!listPage.ok) {
-    ReportFailedPage(listUrl, listPage);
+    ReportFailedPage(g, listUrl, listPage);
   } else {
-    int32_t count =
-        SearchPage(regex, g.settings.GalleryRegex(), listPage.text, kGalleryRegexCaption, listUrl);
-    std::string categoryFolder = CategoryFolderForListPage(listUrl);
+    int32_t count = SearchPage(g, regex, g.settings.GalleryRegex(), listPage.text,
+                               kGalleryRegexCaption, listUrl);
     bool allFinished = true;
     for (int32_t j = 1; j <= count; ++j) {
       // After Stop the rest of the page would only add rows nobody downloads.
       if (g.collectPool.State() != PoolState::Running) return;
-      Sighting sighting =
-          CollectGallery(galleryRequest, categoryFolder, ListedGalleryAt(regex, j, listUrl));
+      Sighting sighting = CollectGallery(g, galleryRequest, job->categoryFolder,
+                                         ListedGalleryAt(regex, j, listUrl));
       allFinished =
           allFinished && (sighting == Sighting::kFinished || sighting == Sighting::kRepeat);
     }
@@ -258,7 +215,7 @@ void CollectGalleriesTask(int32_t /*unused*/, int32_t /*unused2*/) {
     ++next.page;
     next.pageText.clear();
     g.listPageQueue.PushBytes(EncodeListPageJob(next));
-    g.collectPool.Post(CollectGalleriesTask);
+    g.collectPool.Post([&g] { CollectGalleriesTask(g); });
   }
 }
 

@@ -1,25 +1,23 @@
-#include "crawler/home_page_stage.h"
+#include "crawler/stages/home_page_stage.h"
 
 #include <string>
 #include <vector>
 
-#include "crawler/crawl_globals.h"
-#include "crawler/link_resolver.h"
-#include "crawler/list_page_stage.h"
-#include "crawler/page_fetch.h"
-#include "crawler/pattern_search.h"
-#include "crawler/retry.h"
-#include "platform/fs/file_system.h"
+#include "crawler/stages/list_page_stage.h"
+#include "crawler/stages/page_fetch.h"
+#include "crawler/stages/pattern_search.h"
+#include "crawler/state/crawl.h"
 #include "platform/sync/monotonic_clock.h"
+#include "site/link_resolver.h"
+#include "site/site_address.h"
 #include "text/text.h"
 
 namespace tarvik {
 namespace {
 
-void QueueCategory(const std::string& url) {
-  CrawlGlobals& g = Globals();
-  g.categoryQueue.PushText(url);
-  g.categoryPool.Post(EnumerateListPagesTask);
+void QueueCategory(Crawl& g, const std::string& url, const std::string& folder) {
+  g.categoryQueue.PushBytes(EncodeCategoryJob({url, folder}));
+  g.categoryPool.Post([&g] { EnumerateListPagesTask(g); });
 }
 
 }  // namespace
@@ -34,28 +32,25 @@ std::vector<MenuCategory> MenuCategories(const RegexObject& regex, std::string_v
     std::string url = ResolveLink(siteUrl, regex.SubMatchText(i, 1));
     if (url.empty()) continue;  // no link, or one holding control bytes
     std::string name = regex.SubMatchText(i, 2);
-    std::string folder = SafeFolderName(name);
+    std::string folder = CategoryFolder(url, name);
     categories.push_back({i, std::move(url), std::move(name), std::move(folder)});
   }
   return categories;
 }
 
-void RunHomePageStage(HttpRequest& request, RegexObject& regex, std::string_view siteUrl) {
-  CrawlGlobals& g = Globals();
+void RunHomePageStage(Crawl& g, HttpRequest& request, RegexObject& regex,
+                      std::string_view siteUrl) {
   const CrawlSettings& settings = g.settings;
-
-  // The crawl made the root (all levels) when it opened the ledger there.
-  const std::string& root = g.crawlRoot;
-
   if (!settings.CategoryMode()) {
-    QueueCategory(settings.SiteUrl());
+    std::string url = settings.SiteUrl();
+    QueueCategory(g, url, CategoryFolder(url, ""));
     return;
   }
   const int64_t askedAt = MonotonicMilliseconds();
-  PageResult home = FetchPage(request, siteUrl);
+  PageResult home = FetchPage(g, request, siteUrl);
   if (!home.ok) {
-    ReportFailedPage(siteUrl, home);
-    if (!StopRequested()) {
+    ReportFailedPage(g, siteUrl, home);
+    if (!g.StopRequested()) {
       g.report.Add(
           ReportKind::kSite, std::string(siteUrl),
           "the home page could not be read: " + FailureReason(home.outcome, home.attempts));
@@ -72,11 +67,11 @@ void RunHomePageStage(HttpRequest& request, RegexObject& regex, std::string_view
   std::optional<ByteSpan> menu = FindMenu(settings, home.text);
   std::string_view area = std::string_view(home.text).substr(menu ? menu->begin : 0,
                                                              menu ? menu->end - menu->begin : 0);
-  SearchPage(regex, settings.CategoryRegex(), area, kCategoryRegexCaption, siteUrl);
+  SearchPage(g, regex, settings.CategoryRegex(), area, kCategoryRegexCaption, siteUrl);
+  // A category's folder is made with its first gallery: one that turns out
+  // empty leaves nothing behind.
   for (const MenuCategory& category : MenuCategories(regex, siteUrl)) {
-    std::string folder = root + "\\" + category.folder;
-    if (!PathExists(folder)) EnsureFolder(folder);
-    QueueCategory(category.url);
+    QueueCategory(g, category.url, category.folder);
   }
 }
 

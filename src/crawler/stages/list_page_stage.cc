@@ -1,99 +1,95 @@
-#include "crawler/list_page_stage.h"
+#include "crawler/stages/list_page_stage.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "crawler/crawl_globals.h"
-#include "crawler/gallery_stage.h"
-#include "crawler/page_fetch.h"
+#include "crawler/stages/gallery_stage.h"
+#include "crawler/stages/page_fetch.h"
 #include "http/http_request.h"
+#include "site/site_markup.h"
 #include "text/text.h"
 
 namespace tarvik {
+namespace {
 
-ListPagePlan PlanListPages(std::string_view countText) {
-  ListPagePlan plan;
-  if (ContainsText(countText, "_")) {
-    std::vector<std::string> pieces = SplitText(countText, "_");
-    // "6_" has no second piece: no pages, as for a count without digits.
-    if (pieces.size() < 2) return plan;
-    plan.prefix = pieces[0];
-    plan.total = ToInt(pieces[1]);
-  } else {
-    plan.total = ToInt(countText);
+// A line of decimal sizes, then the texts one after another.
+std::string EncodeTexts(const std::vector<std::string_view>& texts, std::string numbers) {
+  for (std::string_view text : texts) {
+    numbers += " " + ToDecimal(static_cast<int32_t>(text.size()));
   }
-  plan.total = std::clamp(plan.total, 0, kMaxListPages);
-  return plan;
+  std::string record = std::move(numbers) + "\n";
+  for (std::string_view text : texts) record += text;
+  return record;
 }
 
-ListPageCount ReadListPageCount(std::string_view page, std::string_view front,
-                                std::string_view back) {
-  ListPageCount count;
-  count.link = FindBetween(page, front, back);
-  if (count.link) {
-    std::string_view link = page.substr(count.link->begin, count.link->end - count.link->begin);
-    count.countText = TextBetween(link, "list_", ".html");
-    // Markers that enclose the bare number work as well.
-    if (count.countText.empty()) count.countText = std::string(link);
+// The numbers before the sizes and the texts of a record EncodeTexts made
+// with |texts| texts; nothing for anything else.
+std::optional<std::pair<std::vector<std::string>, std::vector<std::string>>> DecodeTexts(
+    std::string_view record, size_t numbers, size_t texts) {
+  size_t line = record.find('\n');
+  if (line == std::string_view::npos) return std::nullopt;
+  std::vector<std::string> fields = SplitText(record.substr(0, line), " ", EmptyPieces::kKeepAll);
+  if (fields.size() != numbers + texts) return std::nullopt;
+  std::string_view rest = record.substr(line + 1);
+  std::vector<std::string> decoded;
+  size_t at = 0;
+  for (size_t i = numbers; i < fields.size(); ++i) {
+    int32_t size = ToInt(fields[i]);
+    if (size < 0 || fields[i] != ToDecimal(size) || at + static_cast<size_t>(size) > rest.size()) {
+      return std::nullopt;
+    }
+    decoded.emplace_back(rest.substr(at, static_cast<size_t>(size)));
+    at += static_cast<size_t>(size);
   }
-  count.plan = PlanListPages(count.countText);
-  count.fromPager = count.plan.total >= 1;
-  // A category small enough for one page has no pager: the page it was read
-  // from is its only list page.
-  if (!count.fromPager) count.plan = {"", 1};
-  return count;
+  if (at != rest.size()) return std::nullopt;
+  fields.resize(numbers);
+  return std::make_pair(std::move(fields), std::move(decoded));
 }
 
-std::string ListPageUrl(const ListPageJob& job) {
-  if (job.page <= 1) return job.categoryUrl;
-  return job.categoryUrl + "list_" + job.prefix + "_" + ToDecimal(job.page) + ".html";
+}  // namespace
+
+std::string EncodeCategoryJob(const CategoryJob& job) {
+  return EncodeTexts({job.url, job.folder}, "C");
+}
+
+std::optional<CategoryJob> DecodeCategoryJob(std::string_view record) {
+  auto fields = DecodeTexts(record, 1, 2);
+  if (!fields || fields->first[0] != "C" || fields->second[0].empty()) return std::nullopt;
+  return CategoryJob{std::move(fields->second[0]), std::move(fields->second[1])};
 }
 
 std::string EncodeListPageJob(const ListPageJob& job) {
-  // A line of numbers, then the texts by length, the address last.
-  return ToDecimal(job.page) + " " + ToDecimal(job.total) + " " + (job.walk ? "1" : "0") + " " +
-         ToDecimal(static_cast<int32_t>(job.prefix.size())) + " " +
-         ToDecimal(static_cast<int32_t>(job.pageText.size())) + "\n" + job.prefix + job.pageText +
-         job.categoryUrl;
+  return EncodeTexts(
+      {job.categoryUrl, job.categoryFolder, job.prefix, job.pageText},
+      ToDecimal(job.page) + " " + ToDecimal(job.total) + " " + (job.walk ? "1" : "0"));
 }
 
 std::optional<ListPageJob> DecodeListPageJob(std::string_view record) {
-  size_t line = record.find('\n');
-  if (line == std::string_view::npos) return std::nullopt;
-  std::vector<std::string> numbers = SplitText(record.substr(0, line), " ", EmptyPieces::kKeepAll);
-  if (numbers.size() != 5) return std::nullopt;
+  auto fields = DecodeTexts(record, 3, 4);
+  if (!fields) return std::nullopt;
   ListPageJob job;
-  job.page = ToInt(numbers[0]);
-  job.total = ToInt(numbers[1]);
-  job.walk = numbers[2] == "1";
-  int32_t prefixSize = ToInt(numbers[3]);
-  int32_t textSize = ToInt(numbers[4]);
-  std::string_view rest = record.substr(line + 1);
-  if (prefixSize < 0 || textSize < 0 ||
-      static_cast<size_t>(prefixSize) + static_cast<size_t>(textSize) > rest.size()) {
-    return std::nullopt;
-  }
-  job.prefix = std::string(rest.substr(0, static_cast<size_t>(prefixSize)));
-  job.pageText =
-      std::string(rest.substr(static_cast<size_t>(prefixSize), static_cast<size_t>(textSize)));
-  job.categoryUrl =
-      std::string(rest.substr(static_cast<size_t>(prefixSize) + static_cast<size_t>(textSize)));
+  job.page = ToInt(fields->first[0]);
+  job.total = ToInt(fields->first[1]);
+  job.walk = fields->first[2] == "1";
+  job.categoryUrl = std::move(fields->second[0]);
+  job.categoryFolder = std::move(fields->second[1]);
+  job.prefix = std::move(fields->second[2]);
+  job.pageText = std::move(fields->second[3]);
   if (job.page < 1 || job.total < job.page || job.categoryUrl.empty()) return std::nullopt;
   return job;
 }
 
-void EnumerateListPagesTask(int32_t /*unused*/, int32_t /*unused2*/) {
-  CrawlGlobals& g = Globals();
+void EnumerateListPagesTask(Crawl& g) {
   HttpRequest request;
-  std::string url;
-  g.categoryQueue.PopText(&url);
-  if (url.empty()) return;
+  std::string record;
+  g.categoryQueue.PopBytes(&record);
+  std::optional<CategoryJob> category = DecodeCategoryJob(record);
+  if (!category) return;
   if (g.categoryPool.State() != PoolState::Running) return;
 
-  PageResult result = FetchPage(request, url);
+  PageResult result = FetchPage(g, request, category->url);
   if (!result.ok) {
-    ReportFailedPage(url, result);
+    ReportFailedPage(g, category->url, result);
     return;
   }
   const std::string& page = result.text;
@@ -106,10 +102,10 @@ void EnumerateListPagesTask(int32_t /*unused*/, int32_t /*unused2*/) {
   int32_t queued = walk ? 1 : plan.total;
   for (int32_t k = 1; k <= queued; ++k) {
     // The first page is the one just read.
-    g.listPageQueue.PushBytes(
-        EncodeListPageJob({url, plan.prefix, k, plan.total, walk, k == 1 ? page : std::string()}));
+    g.listPageQueue.PushBytes(EncodeListPageJob({category->url, category->folder, plan.prefix, k,
+                                                 plan.total, walk, k == 1 ? page : std::string()}));
     // After Stop nothing more can run: stop queueing what would be thrown away.
-    if (!g.collectPool.Post(CollectGalleriesTask)) break;
+    if (!g.collectPool.Post([&g] { CollectGalleriesTask(g); })) break;
   }
 }
 

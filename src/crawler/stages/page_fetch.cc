@@ -1,7 +1,5 @@
-#include "crawler/page_fetch.h"
+#include "crawler/stages/page_fetch.h"
 
-#include "crawler/crawl_globals.h"
-#include "crawler/retry.h"
 #include "platform/encoding/page_text.h"
 #include "text/text.h"
 
@@ -12,12 +10,13 @@ PageResult FetchPageOnce(HttpRequest& request, std::string_view url, const Crawl
                          std::shared_ptr<const std::atomic<bool>> cancel) {
   PageResult result;
   request.Open(kPageMethod, url);
-  request.SetTimeouts(kResolveTimeoutMs, kConnectTimeoutMs, kStallTimeoutMs, kStallTimeoutMs);
   if (!network.userAgent.empty()) request.SetUserAgent(network.userAgent);
   std::shared_ptr<HttpComponent> component = request.Component();
   component->SetLimits(limits);
   component->SetCancelFlag(std::move(cancel));
   ApplyNetwork(*component, network);
+  // On the component itself: the request's own cookie handling stays out.
+  if (!network.cookie.empty()) component->SetRequestHeader("Cookie", network.cookie);
   request.Send();
   result.attempts = 1;
   result.outcome = component->Outcome();
@@ -29,10 +28,9 @@ PageResult FetchPageOnce(HttpRequest& request, std::string_view url, const Crawl
   return result;
 }
 
-PageResult FetchPage(HttpRequest& request, std::string_view url) {
-  CrawlGlobals& g = Globals();
+PageResult FetchPage(Crawl& g, HttpRequest& request, std::string_view url) {
   PageResult result;
-  int made = RunAttempts(url, nullptr, [&](int /*attempt*/) {
+  int made = g.retry.Run(url, nullptr, [&](int /*attempt*/) {
     result = FetchPageOnce(request, url, g.network, g.limits.page, g.stopFlag);
     return AttemptResult{.ok = result.ok,
                          .retry = result.outcome.WorthRetrying(),
@@ -43,9 +41,8 @@ PageResult FetchPage(HttpRequest& request, std::string_view url) {
   return result;
 }
 
-void ReportFailedPage(std::string_view url, const PageResult& result) {
-  if (result.ok || StopRequested()) return;
-  CrawlGlobals& g = Globals();
+void ReportFailedPage(Crawl& g, std::string_view url, const PageResult& result) {
+  if (result.ok || g.StopRequested()) return;
   g.counters.failedPageCount.fetch_add(1);
   g.report.Add(ReportKind::kPageFailed, std::string(url),
                FailureReason(result.outcome, result.attempts));

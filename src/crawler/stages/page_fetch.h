@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "crawler/network_settings.h"
+#include "crawler/politeness/network_settings.h"
+#include "crawler/state/crawl.h"
 #include "http/http_request.h"
 #include "platform/http/transfer_outcome.h"
 
@@ -20,11 +21,12 @@ struct PageResult {
 };
 
 // GETs |url| with |request| (a new exchange on the caller's object, within
-// the crawl's page limits, ended at once by Stop), up to Attempts() times, each in its host's turn
-// at the gate while the failure may pass. The body is decoded by the charset the response or the
+// |crawl|'s page limits, ended at once by Stop), as its retry policy allows:
+// each attempt in its host's turn at the gate, again while the failure may
+// pass. The body is decoded by the charset the response or the
 // page declares, else as UTF-8 when it is valid UTF-8, else as GBK. A status other than 200 is a
 // failure: an error page's markers and links would mislead the stages.
-PageResult FetchPage(HttpRequest& request, std::string_view url);
+PageResult FetchPage(Crawl& crawl, HttpRequest& request, std::string_view url);
 
 // One GET of |url| with |request| (a new exchange on the caller's object)
 // under |network|, |limits| and the crawl's time-outs, ended at once when
@@ -37,7 +39,7 @@ PageResult FetchPageOnce(HttpRequest& request, std::string_view url, const Crawl
 
 // Counts a page given up and reports it with its reason, unless Stop caused
 // the failure (nothing is reported for what the user stopped).
-void ReportFailedPage(std::string_view url, const PageResult& result);
+void ReportFailedPage(Crawl& crawl, std::string_view url, const PageResult& result);
 
 // The reason of a failed page or picture for the user: "HTTP 503 after 3
 // attempts", "timed out: ... after 1 attempt".

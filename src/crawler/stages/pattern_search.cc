@@ -1,6 +1,6 @@
-#include "crawler/pattern_search.h"
+#include "crawler/stages/pattern_search.h"
 
-#include "crawler/crawl_globals.h"
+#include "crawler/state/crawl.h"
 
 namespace tarvik {
 
@@ -11,9 +11,8 @@ int32_t RunPattern(RegexObject& regex, std::string_view pattern, std::string_vie
   return regex.Execute(text);
 }
 
-int32_t SearchPage(RegexObject& regex, const std::string& pattern, std::string_view text,
+int32_t SearchPage(Crawl& g, RegexObject& regex, const std::string& pattern, std::string_view text,
                    std::string_view boxCaption, std::string_view url) {
-  CrawlGlobals& g = Globals();
   int32_t count = RunPattern(regex, pattern, text, g.stopFlag.get());
   if (regex.LastSearchCutShort() && !g.stopFlag->load()) {
     g.report.Add(ReportKind::kCutShort, std::string(url),

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "crawler/state/crawl.h"
 #include "regex/regex_object.h"
 
 namespace tarvik {
@@ -17,11 +18,11 @@ namespace tarvik {
 int32_t RunPattern(RegexObject& regex, std::string_view pattern, std::string_view text,
                    const std::atomic<bool>* interrupt);
 
-// RunPattern for a crawl: Stop interrupts a long search. A
+// RunPattern for |crawl|: its Stop interrupts a long search. A
 // search the engine's limits cut short keeps the matches found before the
 // cut and is reported, naming the box |boxCaption| (GBK) and |url|.
-int32_t SearchPage(RegexObject& regex, const std::string& pattern, std::string_view text,
-                   std::string_view boxCaption, std::string_view url);
+int32_t SearchPage(Crawl& crawl, RegexObject& regex, const std::string& pattern,
+                   std::string_view text, std::string_view boxCaption, std::string_view url);
 
 // Captions of the pattern boxes (GBK), as the settings page labels them.
 inline constexpr char kCategoryRegexCaption[] =

@@ -1,17 +1,16 @@
-#include "crawler/retry_failed_stage.h"
+#include "crawler/stages/retry_failed_stage.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "crawler/crawl_globals.h"
-#include "crawler/gallery_stage.h"
+#include "crawler/stages/gallery_stage.h"
+#include "site/site_markup.h"
 #include "text/text.h"
 
 namespace tarvik {
 
-void RunRetryFailedStage(const std::string& onlyGallery) {
-  CrawlGlobals& g = Globals();
+void RunRetryFailedStage(Crawl& g, const std::string& onlyGallery) {
   std::vector<LedgerFailure> failures = g.ledger.Failures();  // by gallery, then number
   size_t i = 0;
   while (i < failures.size()) {
@@ -28,7 +27,7 @@ void RunRetryFailedStage(const std::string& onlyGallery) {
     // Failures are recorded only for claimed galleries; a ledger edited by
     // hand may still hold others, which have no folder to go to.
     if (!gallery || numbers.empty() || !g.galleries.FirstSighting(url)) continue;
-    StartGallery(*gallery, ToDecimal(gallery->announced), numbers);
+    StartGallery(g, *gallery, ToDecimal(gallery->announced), numbers);
   }
 }
 

@@ -1,44 +1,46 @@
-#include "crawler/crawl_globals.h"
+#include "crawler/state/crawl.h"
+
+#include <utility>
 
 #include "mainwindow/control_ids.h"
 #include "platform/sync/pump_messages.h"
 
 namespace tarvik {
-namespace {
 
-std::unique_ptr<CrawlGlobals> globals;
-
-}  // namespace
-
-void CreateGlobalObjects(WindowModel& window, std::string runDirectory) {
-  globals = std::make_unique<CrawlGlobals>(window, std::move(runDirectory));
-  for (ThreadPool* pool : {&globals->categoryPool, &globals->collectPool, &globals->downloadPool}) {
-    pool->SetIdleSignal(&globals->poolsIdle);
+Crawl::Crawl(WindowModel& window, std::string runDirectory)
+    : window(window), settings(window, std::move(runDirectory)), log(window) {
+  for (ThreadPool* pool : {&categoryPool, &collectPool, &downloadPool}) {
+    pool->SetIdleSignal(&poolsIdle);
   }
   // Turning to the log page marks its entries as seen.
-  window.SetChangeHandler(kTabPages, [] { Globals().log.PageTurned(); });
+  window.SetChangeHandler(kTabPages, [this] { log.PageTurned(); });
 }
 
-void StopCrawlAndWait() {
-  CrawlGlobals& g = *globals;
-  g.stopFlag->store(true);
-  for (ThreadPool* pool : {&g.categoryPool, &g.collectPool, &g.downloadPool}) {
+Crawl::~Crawl() {
+  window.SetChangeHandler(kTabPages, nullptr);
+  StopAndWait();
+  ruleCancel->store(true);
+  ruleThread.WaitPumping();
+}
+
+void Crawl::StopAndWait() {
+  stopFlag->store(true);
+  for (ThreadPool* pool : {&categoryPool, &collectPool, &downloadPool}) {
     pool->Stop(StopMode::DropNoWait);
   }
-  g.crawlThread.WaitPumping();
+  crawlThread.WaitPumping();
   // No timer that frees the objects anyway: with every transfer aborted the
   // tasks leave within moments, and none may find its objects gone.
-  while (g.categoryPool.State() != PoolState::Stopped ||
-         g.collectPool.State() != PoolState::Stopped ||
-         g.downloadPool.State() != PoolState::Stopped) {
+  while (categoryPool.State() != PoolState::Stopped || collectPool.State() != PoolState::Stopped ||
+         downloadPool.State() != PoolState::Stopped) {
     PumpMessages();
-    g.poolsIdle.Wait(20);
+    poolsIdle.Wait(20);
   }
   CloseLedger(true);
 }
 
-LedgerRunFigures CountersNow() {
-  const CrawlCounters& c = globals->counters;
+LedgerRunFigures Crawl::CountersNow() const {
+  const CrawlCounters& c = counters;
   return {.galleries = c.galleryCount.load(),
           .images = c.totalImageCount.load(),
           .saved = c.downloadedCount.load(),
@@ -47,29 +49,18 @@ LedgerRunFigures CountersNow() {
           .pagesFailed = c.failedPageCount.load()};
 }
 
-void CloseLedger(bool interrupted) {
-  CrawlGlobals& g = *globals;
-  if (!g.ledger.IsOpen()) return;
+void Crawl::CloseLedger(bool interrupted) {
+  if (!ledger.IsOpen()) return;
   LedgerRunFigures now = CountersNow();
-  const LedgerRunFigures& start = g.countersAtStart;
-  g.ledger.EndRun({.galleries = now.galleries - start.galleries,
-                   .images = now.images - start.images,
-                   .saved = now.saved - start.saved,
-                   .skipped = now.skipped - start.skipped,
-                   .failed = now.failed - start.failed,
-                   .pagesFailed = now.pagesFailed - start.pagesFailed,
-                   .interrupted = interrupted});
-  g.ledger.Close();
+  const LedgerRunFigures& start = countersAtStart;
+  ledger.EndRun({.galleries = now.galleries - start.galleries,
+                 .images = now.images - start.images,
+                 .saved = now.saved - start.saved,
+                 .skipped = now.skipped - start.skipped,
+                 .failed = now.failed - start.failed,
+                 .pagesFailed = now.pagesFailed - start.pagesFailed,
+                 .interrupted = interrupted});
+  ledger.Close();
 }
-
-void DestroyGlobalObjects() {
-  if (!globals) return;
-  StopCrawlAndWait();
-  globals->ruleCancel->store(true);
-  globals->ruleThread.WaitPumping();
-  globals.reset();
-}
-
-CrawlGlobals& Globals() { return *globals; }
 
 }  // namespace tarvik

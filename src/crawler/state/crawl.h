@@ -1,9 +1,11 @@
-// The crawl's global objects: the thread that runs RunCrawl, the shared lock,
-// the five queues between the stages, the three pools and the counters. They
-// are created once at start-up, live for the whole run and serve every crawl.
+// Crawl: everything one crawler shares between its thread, its three pools
+// and the window's buttons: the queues between the stages, the pools, the
+// counters, the ledger, the gate every request waits at. The window and the
+// headless run each own one; it runs one crawl at a time, each Start
+// beginning from zero, and two of them may run side by side in one process.
 //
-// Stage tasks are plain routines posted to the pools, so they reach these
-// objects through Globals().
+// Stage tasks are handed the object they belong to; nothing reaches it
+// through a process-wide accessor.
 #pragma once
 
 #include <atomic>
@@ -11,17 +13,17 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <utility>
 
 #include "concurrency/critical_section.h"
 #include "concurrency/memory_queue.h"
 #include "concurrency/thread_object.h"
 #include "concurrency/thread_pool.h"
-#include "crawler/crawl_log.h"
-#include "crawler/crawl_report.h"
-#include "crawler/gallery_table.h"
-#include "crawler/host_gate.h"
-#include "crawler/network_settings.h"
+#include "crawler/politeness/host_gate.h"
+#include "crawler/politeness/network_settings.h"
+#include "crawler/politeness/retry_policy.h"
+#include "crawler/report/crawl_log.h"
+#include "crawler/report/crawl_report.h"
+#include "crawler/state/gallery_table.h"
 #include "ledger/ledger.h"
 #include "mainwindow/crawl_settings.h"
 #include "platform/http/http_component.h"
@@ -63,9 +65,33 @@ struct CrawlLimits {
 // Where the crawl is, as the buttons and the status bar's fourth pane show.
 enum class CrawlState : int32_t { kIdle, kRunning, kPaused, kStopping, kStopped, kDone };
 
-struct CrawlGlobals {
-  CrawlGlobals(WindowModel& window, std::string runDirectory)
-      : window(window), settings(window, std::move(runDirectory)), log(window) {}
+struct Crawl {
+  // A crawler for the window whose controls it reads and writes;
+  // |runDirectory| (GBK) holds the default picture root. Window thread.
+  Crawl(WindowModel& window, std::string runDirectory);
+  // Stops a running crawl (its transfers end at once, queued work is
+  // dropped) and waits, handling window messages, until the crawl, every
+  // task and the rule check have let go. Window thread.
+  ~Crawl();
+  Crawl(const Crawl&) = delete;
+  Crawl& operator=(const Crawl&) = delete;
+
+  // Raises the stop flag (every transfer ends within a tenth of a second),
+  // stops the pools without running queued work, and waits, handling window
+  // messages, until the crawl and every task have let go; then closes the
+  // ledger as interrupted. Nothing is left running afterwards. Window thread.
+  void StopAndWait();
+
+  // True once Stop (or closing) has been asked for in this crawl.
+  bool StopRequested() const { return stopFlag->load(); }
+
+  // The counters now, as figures for the ledger.
+  LedgerRunFigures CountersNow() const;
+
+  // Records the run's figures in the ledger and closes it (the picture root
+  // is free for another crawl); nothing when it is not open. Only once no
+  // task of the crawl can run any more.
+  void CloseLedger(bool interrupted);
 
   WindowModel& window;
   CrawlSettings settings;  // reads the controls at the moment of use
@@ -86,9 +112,10 @@ struct CrawlGlobals {
   // the first Start; runs on the thread that saw the end.
   std::function<void(const std::string&)> onEnd;
   // How the site is reached, read when the crawl starts; the gate every
-  // request waits at.
+  // request waits at and how a failed request is asked again.
   CrawlNetwork network;
   HostGate gate;
+  RetryPolicy retry{gate, stopFlag};
   // The picture root of the running crawl, fixed when it starts (its ledger
   // and lock belong to it). Written by the crawl thread before any task.
   std::string crawlRoot;
@@ -106,48 +133,18 @@ struct CrawlGlobals {
   // Set before Start: keep the ledger in memory only (measurements).
   std::atomic<bool> ledgerInMemory{false};
   ThreadObject crawlThread;
-  // The rule check of "测试规则", and what cancels it when the program ends.
+  // The rule check of "测试规则", and what cancels it when the crawler goes.
   ThreadObject ruleThread;
   std::shared_ptr<std::atomic<bool>> ruleCancel = std::make_shared<std::atomic<bool>>(false);
   CriticalSection sharedLock;
   MemoryQueue categoryQueue;
   MemoryQueue listPageQueue;
-  // One ImageJob record per picture (gallery, row and number travel
-  // together); the folder and row queues are kept but stay empty.
-  MemoryQueue imageGalleryQueue;
-  MemoryQueue imageFolderQueue;
-  MemoryQueue imageRowQueue;
+  // One ImageJob record per picture: gallery, row and number travel together.
+  MemoryQueue imageQueue;
   ThreadPool categoryPool;
   ThreadPool collectPool;
   ThreadPool downloadPool;
   CrawlCounters counters;
 };
-
-// Creates the global objects for the window whose controls the crawl reads
-// and writes; |runDirectory| (GBK) holds the default picture root. Call once,
-// on the window thread, before any click handler runs.
-void CreateGlobalObjects(WindowModel& window, std::string runDirectory);
-
-// Raises the stop flag (every transfer of the crawl ends within a tenth of a
-// second), stops the pools without running queued work, and waits, handling
-// window messages, until the crawl and every task have let go. Nothing is
-// left running afterwards. Window thread.
-void StopCrawlAndWait();
-
-// The counters now, as figures for the ledger.
-LedgerRunFigures CountersNow();
-
-// Records the run's figures in the ledger and closes it (the picture root is
-// free for another crawl); nothing when it is not open. Only once no task of
-// the crawl can run any more.
-void CloseLedger(bool interrupted);
-
-// Stops a running crawl (its transfers end at once, queued work is dropped),
-// waits until the crawl and every task have let go, then destroys the
-// objects. Window thread; after it Globals() must not be called.
-void DestroyGlobalObjects();
-
-// The objects made by CreateGlobalObjects. Any thread, between the two calls.
-CrawlGlobals& Globals();
 
 }  // namespace tarvik

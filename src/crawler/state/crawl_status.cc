@@ -1,10 +1,10 @@
-#include "crawler/crawl_status.h"
+#include "crawler/state/crawl_status.h"
 
 #include <cmath>
 #include <cstdint>
 #include <mutex>
 
-#include "crawler/crawl_globals.h"
+#include "crawler/state/crawl.h"
 #include "platform/encoding/encoding.h"
 #include "platform/sync/monotonic_clock.h"
 #include "text/text.h"
@@ -59,25 +59,24 @@ std::string Duration(int64_t ms) {
 }
 
 // "m:ss", or "h:mm:ss" from an hour on.
-std::string Clock(int64_t seconds) {
+std::string ClockText(int64_t seconds) {
   std::string text = seconds >= 3600 ? ToDecimal(static_cast<int32_t>(seconds / 3600)) + ":" +
                                            TwoDigits(seconds / 60 % 60)
                                      : ToDecimal(static_cast<int32_t>(seconds / 60));
   return text + ":" + TwoDigits(seconds % 60);
 }
 
-int64_t CrawlMilliseconds() { return MonotonicMilliseconds() - Globals().startedMs.load(); }
+int64_t CrawlMilliseconds(const Crawl& g) { return MonotonicMilliseconds() - g.startedMs.load(); }
 
 // The status bar's fourth pane: the state, and while running the pace and
 // the time left at that pace.
-std::string StatePane() {
-  CrawlGlobals& g = Globals();
+std::string StatePane(Crawl& g) {
   const CrawlCounters& c = g.counters;
   CrawlState state = g.state.load();
   std::string text = StateText(state);
   if (state != CrawlState::kRunning) return text;
   int32_t done = c.downloadedCount.load() + c.skippedImageCount.load() + c.failedImageCount.load();
-  double seconds = static_cast<double>(CrawlMilliseconds()) / 1000.0;
+  double seconds = static_cast<double>(CrawlMilliseconds(g)) / 1000.0;
   if (seconds < 1.0 || done == 0) return text;
   double rate = done / seconds;
   // Short enough for the pane at the window's first size.
@@ -90,14 +89,13 @@ std::string StatePane() {
   }
   text += Utf8ToGbk("张/秒");
   int32_t left = c.totalImageCount.load() - done;
-  if (left > 0) text += Utf8ToGbk(" 剩余 ") + Clock(static_cast<int64_t>(left / rate));
+  if (left > 0) text += Utf8ToGbk(" 剩余 ") + ClockText(static_cast<int64_t>(left / rate));
   return text;
 }
 
 }  // namespace
 
-void RefreshStatusBar() {
-  CrawlGlobals& g = Globals();
+void RefreshStatusBar(Crawl& g) {
   const CrawlCounters& c = g.counters;
   std::lock_guard<CriticalSection> lock(g.sharedLock);
   g.window.SetStatusText(0, std::string(kDownloadedLabel) + ToDecimal(c.downloadedCount.load()) +
@@ -114,13 +112,12 @@ void RefreshStatusBar() {
     downloading += " s";
   }
   g.window.SetStatusText(2, downloading);
-  g.window.SetStatusText(3, StatePane());
+  g.window.SetStatusText(3, StatePane(g));
 }
 
 // How the crawl ended, over the whole status bar: "完成：保存 S，跳过 K，失败
 // F，用时 …", "已停止：…" after Stop, "结束：…" when the site failed.
-std::string EndMessage(bool stopped) {
-  CrawlGlobals& g = Globals();
+std::string EndMessage(Crawl& g, bool stopped) {
   const CrawlCounters& c = g.counters;
   size_t first = 0;
   for (const ReportEntry& entry : g.report.Since(&first)) {
@@ -136,7 +133,7 @@ std::string EndMessage(bool stopped) {
     text += Utf8ToGbk("，页面失败 ") + ToDecimal(c.failedPageCount.load());
   }
   if (g.report.Count(ReportKind::kLedger) > 0) text += Utf8ToGbk("，记录写入失败");
-  text += Utf8ToGbk("，用时 ") + Duration(CrawlMilliseconds());
+  text += Utf8ToGbk("，用时 ") + Duration(CrawlMilliseconds(g));
   return text;
 }
 

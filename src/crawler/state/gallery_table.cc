@@ -1,4 +1,4 @@
-#include "crawler/gallery_table.h"
+#include "crawler/state/gallery_table.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "crawler/image_job.h"
+#include "crawler/state/image_job.h"
 
 #include <vector>
 

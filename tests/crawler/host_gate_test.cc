@@ -1,0 +1,107 @@
+// The gate's decisions on a clock the test drives: the times it grants, never
+// how fast this machine is.
+#include "crawler/politeness/host_gate.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "support/manual_clock.h"
+
+namespace tarvik {
+namespace {
+
+class HostGateTest : public ::testing::Test {
+ protected:
+  void SetUp() override { gate_.SetClock(clock_); }
+
+  // Asks for |count| turns at |host| one after another; the times granted.
+  std::vector<int64_t> Grants(const std::string& host, int count) {
+    std::vector<int64_t> times;
+    for (int i = 0; i < count; ++i) {
+      std::optional<HostGate::Turn> turn = gate_.Wait(host, stop_);
+      EXPECT_TRUE(turn);
+      times.push_back(clock_.NowMs());
+    }
+    return times;
+  }
+
+  test::ManualClock clock_;
+  HostGate gate_;
+  std::atomic<bool> stop_{false};
+};
+
+TEST_F(HostGateTest, ARateOfFiveNeverGrantsASixthTurnInAnySecond) {
+  gate_.SetRules({.requestsPerSecond = 5});
+  const int64_t start = clock_.NowMs();
+  std::vector<int64_t> times = Grants("img.example.com:80", 23);
+  for (size_t i = 0; i < times.size(); ++i) {
+    auto inSecond = std::upper_bound(times.begin(), times.end(), times[i] + 999) - times.begin();
+    EXPECT_LE(inSecond - static_cast<long>(i), 5) << "from turn " << i;
+  }
+  // And no slower than the rate: five turns at once, then five a second
+  // (with the gate's few percent of margin).
+  EXPECT_EQ(times[4], start);
+  EXPECT_LE(times.back() - start, 4 * 1100);
+  // A rate below one still lets one request through per 1/rate seconds.
+  gate_.SetRules({.requestsPerSecond = 0.5});
+  times = Grants("h:80", 3);
+  EXPECT_GE(times[1] - times[0], 2000);
+  EXPECT_GE(times[2] - times[1], 2000);
+}
+
+TEST_F(HostGateTest, APauseSpacesEachHostsTurnsByHalfToOneAndAHalfTimesIt) {
+  gate_.SetRules({.pauseMs = 300});
+  for (const char* host : {"a:80", "b:80"}) {
+    std::vector<int64_t> times = Grants(host, 12);
+    for (size_t i = 1; i < times.size(); ++i) {
+      EXPECT_GE(times[i] - times[i - 1], 150) << host << " turn " << i;
+      EXPECT_LE(times[i] - times[i - 1], 450 + 100) << host << " turn " << i;
+    }
+  }
+}
+
+TEST_F(HostGateTest, ABackOffHoldsOnlyItsHostAndNoLongerThanTheRulesAllow) {
+  gate_.SetRules({.maxBackOffMs = 5000});
+  const int64_t start = clock_.NowMs();
+  gate_.BackOff("img:80", 2000);
+  EXPECT_EQ(Grants("page:80", 1)[0], start);  // another host goes on at once
+  ASSERT_EQ(gate_.BackingOff().size(), 1u);
+  EXPECT_EQ(gate_.BackingOff()[0].second, 2000);
+  EXPECT_GE(Grants("img:80", 1)[0], start + 2000);
+  // A site asking for a day is held off only for the longest wait allowed.
+  const int64_t asked = clock_.NowMs();
+  gate_.BackOff("img:80", 86'400'000);
+  EXPECT_EQ(Grants("img:80", 1)[0], asked + 5000);
+}
+
+TEST_F(HostGateTest, AConnectionCapHoldsTheNextTurnUntilOneIsGivenBack) {
+  gate_.SetRules({.connectionsPerHost = 1});
+  std::optional<HostGate::Turn> first = gate_.Wait("h:80", stop_);
+  ASSERT_TRUE(first);
+  std::atomic<bool> released{false};
+  std::atomic<bool> grantedBeforeRelease{false};
+  std::thread second([&] {
+    std::optional<HostGate::Turn> turn = gate_.Wait("h:80", stop_);
+    grantedBeforeRelease = !released.load();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  released = true;
+  first.reset();
+  second.join();
+  EXPECT_FALSE(grantedBeforeRelease.load());
+}
+
+TEST_F(HostGateTest, StopEndsEveryWait) {
+  gate_.SetRules({.maxBackOffMs = 60'000});
+  gate_.BackOff("h:80", 60'000);
+  stop_ = true;
+  EXPECT_FALSE(gate_.Wait("h:80", stop_));
+  EXPECT_FALSE(gate_.Wait("other:80", stop_));
+}
+
+}  // namespace
+}  // namespace tarvik
