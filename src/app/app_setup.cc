@@ -7,9 +7,12 @@
 #include "crawler/control/crawl_control.h"
 #include "demo/demo_catalog.h"
 #include "mainwindow/control_ids.h"
+#include "mainwindow/main_window_controls.h"
 #include "platform/encoding/encoding.h"
+#include "platform/fs/file_system.h"
 #include "platform/fs/profile.h"
 #include "platform/http/host_routing.h"
+#include "platform/window/headless_toolkit.h"
 
 namespace tarvik {
 
@@ -34,7 +37,7 @@ bool PrepareNetwork(const AppOptions& options, std::unique_ptr<DemoSite>* demoSi
 }
 
 std::unique_ptr<Crawl> PrepareCrawl(const AppOptions& options, MainWindow& mainWindow) {
-  if (!ApplySettings(options, mainWindow)) return nullptr;
+  if (!ApplySettings(options, mainWindow.Window(), mainWindow.Settings())) return nullptr;
   auto crawl = std::make_unique<Crawl>(mainWindow.Window(), mainWindow.RunDirectoryPath());
   if (options.maxPictureMb) {
     crawl->limits.picture.maxBodyBytes = int64_t{*options.maxPictureMb} << 20;
@@ -53,8 +56,15 @@ bool AddRoutes(const std::vector<std::string>& routes) {
   return true;
 }
 
-bool ApplySettings(const AppOptions& options, MainWindow& mainWindow) {
-  WindowModel& window = mainWindow.Window();
+bool ReadSettingsWithoutWindow(const AppOptions& options, WindowModel& window) {
+  AddMainWindowControls(window);
+  HeadlessToolkit toolkit;  // a settings file asks it for nothing while it loads
+  SettingsFile file(window, toolkit, RunDirectory(), kEditSiteUrl);
+  file.SetSavedCheckBoxes(SettingsFileCheckBoxes());
+  return ApplySettings(options, window, file);
+}
+
+bool ApplySettings(const AppOptions& options, WindowModel& window, SettingsFile& file) {
   if (options.configFile) {
     // The settings layer ignores files it cannot read; say so here instead.
     std::error_code error;
@@ -74,7 +84,7 @@ bool ApplySettings(const AppOptions& options, MainWindow& mainWindow) {
       return false;
     }
     std::string path = Utf8ToGbk(*options.configFile);
-    mainWindow.Settings().LoadSettings(path);
+    file.LoadSettings(path);
   }
   if (options.demo) {
     window.SetText(kEditSiteUrl, kDemoHomeUrl);

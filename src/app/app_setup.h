@@ -31,10 +31,16 @@ std::unique_ptr<DemoSite> StartDemoSite(int latencyMs);
 // route that the HTTP layer refuses.
 bool AddRoutes(const std::vector<std::string>& routes);
 
-// Loads --config into the edit boxes, then applies --site, --image-base,
-// --out, --no-categories and the thread counts. With |demo| the site and
-// image addresses are the demo site's unless given. False (after a message
-// on stderr) when the settings file cannot be read.
-bool ApplySettings(const AppOptions& options, MainWindow& mainWindow);
+// Loads --config into the edit boxes of |window| through |file|, then
+// applies --site, --image-base, --out, --no-categories and the thread
+// counts. With |demo| the site and image addresses are the demo site's unless
+// given. False (after a message on stderr) when the settings file cannot be
+// read.
+bool ApplySettings(const AppOptions& options, WindowModel& window, SettingsFile& file);
+
+// For the modes that only read the settings (the report, the rule check):
+// adds the window's controls to |window|, which must have none, and applies
+// |options| as ApplySettings does; no window, no session, no handler.
+bool ReadSettingsWithoutWindow(const AppOptions& options, WindowModel& window);
 
 }  // namespace tarvik

@@ -7,10 +7,9 @@
 #include "crawler/rules/rule_check.h"
 #include "crawler/rules/rule_check_render.h"
 #include "mainwindow/crawl_settings.h"
-#include "mainwindow/main_window.h"
 #include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
-#include "platform/window/headless_toolkit.h"
+#include "platform/window/window_model.h"
 
 namespace tarvik {
 
@@ -18,9 +17,7 @@ int RunCheckRules(const AppOptions& options) {
   std::unique_ptr<DemoSite> demoSite;
   if (!PrepareNetwork(options, &demoSite)) return kExitBadArguments;
   WindowModel window;
-  HeadlessToolkit toolkit;
-  MainWindow mainWindow(window, toolkit, RunDirectory());
-  if (!ApplySettings(options, mainWindow)) return kExitBadArguments;
+  if (!ReadSettingsWithoutWindow(options, window)) return kExitBadArguments;
 
   RuleCheckResult result = RunRuleCheck(CrawlSettings(window, RunDirectory()));
   std::fputs(GbkToUtf8(RuleCheckText(result)).c_str(), stdout);

@@ -11,10 +11,9 @@
 #include "crawler/stages/gallery_stage.h"
 #include "ledger/ledger.h"
 #include "mainwindow/crawl_settings.h"
-#include "mainwindow/main_window.h"
 #include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
-#include "platform/window/headless_toolkit.h"
+#include "platform/window/window_model.h"
 #include "text/text.h"
 
 namespace tarvik {
@@ -35,9 +34,7 @@ std::string UtcTime(int64_t seconds) {
 
 int RunReport(const AppOptions& options) {
   WindowModel window;
-  HeadlessToolkit toolkit;
-  MainWindow mainWindow(window, toolkit, RunDirectory());
-  if (!ApplySettings(options, mainWindow)) return kExitBadArguments;
+  if (!ReadSettingsWithoutWindow(options, window)) return kExitBadArguments;
   std::string root = CrawlSettings(window, RunDirectory()).PictureRoot();
 
   Ledger ledger;

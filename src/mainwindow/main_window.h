@@ -75,7 +75,6 @@ class MainWindow {
   const std::string& RunDirectoryPath() const { return runDirectory_; }
 
  private:
-  void Build();
   void ShowPictureRoot();
   void OnResultRow(int32_t action, int32_t row);
 
