@@ -198,21 +198,12 @@ int32_t ThreadObject::WaitPumping(std::optional<int32_t> timeoutMs) {
   return WaitFor(limit, true) == Ended::No ? 0 : 1;
 }
 
-int32_t ThreadObject::MsgWait(std::optional<int32_t> timeoutMs) { return WaitPumping(timeoutMs); }
-
-int32_t ThreadObject::Suspend() {
-  CheckFinished(0);
-  return 0;
-}
-
 int32_t ThreadObject::Resume() {
   if (CheckFinished(0) != 0) return 0;
   int32_t handle;
   if (auto state = Attached(&handle)) state->resumeGate.Set();
   return 1;
 }
-
-int32_t ThreadObject::Terminate() { return CheckFinished(0) != 0 ? 1 : 0; }
 
 int32_t ThreadObject::Close() {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -231,21 +222,6 @@ int32_t ThreadObject::ExitCode() {
   return state->ended.IsSet() ? state->exitCode.load() : kStillActive;
 }
 
-int32_t ThreadObject::Priority() {
-  CheckFinished(0);
-  return 0;
-}
-
-int32_t ThreadObject::SetPriority(int32_t) {
-  CheckFinished(0);
-  return 0;
-}
-
-int32_t ThreadObject::SetAffinityMask(intptr_t) {
-  CheckFinished(0);
-  return 0;
-}
-
 void ThreadObject::Attach(int32_t handle) {
   Close();
   if (handle == 1) handle = 0;  // "starting" names no thread
@@ -254,9 +230,5 @@ void ThreadObject::Attach(int32_t handle) {
   handle_ = handle;
   state_ = std::move(state);
 }
-
-int32_t ThreadObject::PostAnsiMessage(uint32_t, intptr_t, intptr_t) { return 0; }
-
-int32_t ThreadObject::PostWideMessage(uint32_t, intptr_t, intptr_t) { return 0; }
 
 }  // namespace tarvik

@@ -9,12 +9,9 @@
 // Handles are process-unique numbers (never 0 or 1) naming a started thread,
 // so Attach can take over a thread another object started.
 //
-// This platform's thread library cannot suspend a running thread, kill one,
-// change its priority or affinity, or queue messages to it. Those operations
-// return their failure result: Suspend 0, Terminate 0 while a thread runs
-// (1 when none does), Priority 0 (normal), SetPriority 0, SetAffinityMask 0,
-// PostAnsiMessage / PostWideMessage 0. A thread started suspended is held
-// before its routine until Resume.
+// A thread is never suspended, killed or re-prioritised once it runs (the
+// program needs none of it); one started suspended is held before its
+// routine until Resume.
 //
 // Threads: any thread may call; two concurrent Starts never both start a
 // thread.
@@ -78,33 +75,24 @@ class ThreadObject {
   // attached, 0 on time-out (omitted or negative: no limit). The ended
   // thread stays attached. WaitPumping handles the caller's window messages
   // in 15 ms slices: a limit of t ms waits t mod 15 ms first, then at most
-  // t div 15 rounds of pumping and waiting 15 ms. MsgWait behaves as
-  // WaitPumping (this platform cannot wake a wait on window input).
+  // t div 15 rounds of pumping and waiting 15 ms.
   int32_t Wait(std::optional<int32_t> timeoutMs = std::nullopt);
   int32_t WaitPumping(std::optional<int32_t> timeoutMs = std::nullopt);
-  int32_t MsgWait(std::optional<int32_t> timeoutMs = std::nullopt);
 
-  int32_t Suspend();    // 0: not supported
-  int32_t Resume();     // 1 while a thread runs (releases one started suspended), else 0
-  int32_t Terminate();  // 0 while a thread runs (not supported), 1 when none does
+  // 1 while a thread runs (releasing one started suspended), else 0.
+  int32_t Resume();
   // Lets go of the thread, which keeps running. Always 1.
   int32_t Close();
 
   // The routine's result once it has returned, kStillActive while it runs,
   // 0 with no thread attached.
   int32_t ExitCode();
-  int32_t Priority();                 // 0
-  int32_t SetPriority(int32_t);       // 0: not supported
-  int32_t SetAffinityMask(intptr_t);  // 0: not supported
 
   int32_t Handle() const { return handle_.load(); }
   // Close, then attach the thread that |handle| names (an unknown handle is
   // let go by the next operation that looks at it).
   void Attach(int32_t handle);
   int32_t ThreadId() const { return threadId_.load(); }
-
-  int32_t PostAnsiMessage(uint32_t message, intptr_t wParam, intptr_t lParam);  // 0
-  int32_t PostWideMessage(uint32_t message, intptr_t wParam, intptr_t lParam);  // 0
 
   struct ThreadState;  // shared by the object and its thread
 
