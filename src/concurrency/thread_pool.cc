@@ -13,7 +13,6 @@ namespace tarvik {
 namespace {
 
 constexpr intptr_t kStopAddress = -2;
-constexpr intptr_t kClosureAddress = -3;  // the packet carries its task
 constexpr int32_t kStopArgument = -1;
 constexpr int64_t kPumpSliceMs = 20;
 constexpr int kManagerWaitSlices = 21;
@@ -151,11 +150,11 @@ void ThreadPool::WorkerLoop(const std::shared_ptr<Run>& run, bool idleExit) {
     run->runGate.Wait();
     if (accepting_.load() != 1 || !taken || packet.address == kStopAddress) break;
     counts.started.fetch_add(1);
-    if (packet.task) {
-      packet.task();
-      packet.task = nullptr;  // what it holds goes before the task counts as finished
+    // Tasks travel as raw routine addresses, as PostAddress takes them.
+    if (packet.context != nullptr) {
+      // NOLINTNEXTLINE(performance-no-int-to-ptr)
+      reinterpret_cast<ContextRoutine>(packet.address)(packet.context);
     } else {
-      // Tasks travel as raw routine addresses, as PostAddress takes them.
       // NOLINTNEXTLINE(performance-no-int-to-ptr)
       reinterpret_cast<TaskRoutine>(packet.address)(packet.first, packet.second);
     }
@@ -320,14 +319,14 @@ int32_t ThreadPool::Post(TaskRoutine routine, int32_t first, int32_t second) {
   return PostAddress(reinterpret_cast<intptr_t>(routine), first, second);
 }
 
-int32_t ThreadPool::Post(std::function<void()> task) {
-  if (!task) return 0;
-  return PostPacket({kClosureAddress, 0, 0, std::move(task)});
+int32_t ThreadPool::PostContext(ContextRoutine routine, void* context) {
+  if (routine == nullptr || context == nullptr) return 0;
+  return PostPacket({reinterpret_cast<intptr_t>(routine), 0, 0, context});
 }
 
 int32_t ThreadPool::PostAddress(intptr_t address, int32_t first, int32_t second) {
   if (address == 0) return 0;
-  return PostPacket({address, first, second, nullptr});
+  return PostPacket({address, first, second});
 }
 
 int32_t ThreadPool::PostPacket(CompletionPacket packet) {

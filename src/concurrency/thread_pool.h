@@ -22,7 +22,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -99,10 +98,16 @@ class ThreadPool {
   int32_t Post(TaskRoutine routine, int32_t first = 0, int32_t second = 0);
   // The same with the routine given as its raw address value.
   int32_t PostAddress(intptr_t address, int32_t first = 0, int32_t second = 0);
-  // Queues |task|, for work that needs more than two integers: a closure over
-  // objects that outlive the pool's run (a crawl's own state). Same results
-  // as Post; a task Stop drops is destroyed without running.
-  int32_t Post(std::function<void()> task);
+  // Queues Routine(|context|), for work that needs more than two integers: a
+  // crawl's own state, which must outlive the pool's run. Same results as
+  // Post. One pointer travels with the task, so a queue of a hundred
+  // thousand costs what one of routines does.
+  template <auto Routine, typename T>
+  int32_t Post(T& context) {
+    return PostContext([](void* c) { Routine(*static_cast<T*>(c)); }, &context);
+  }
+  using ContextRoutine = void (*)(void* context);
+  int32_t PostContext(ContextRoutine routine, void* context);
 
   // Waits until a task finishes (or SignalTaskDone): 1 when one did within
   // |timeoutMs| (omitted or negative: no limit), 0 on time-out or unless

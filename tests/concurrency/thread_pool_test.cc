@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -222,30 +220,33 @@ TEST_F(ThreadPoolTest, DrainModesRunEveryQueuedTaskDropModesNone) {
   }
 }
 
-// A closure carries its own state; one that Stop drops is destroyed unrun,
-// so what it holds is let go either way.
-TEST_F(ThreadPoolTest, ClosuresRunInOrderOrAreDestroyedWhenDropped) {
+// A task may carry one pointer to its own state instead of two integers; a
+// task Stop drops never runs, whatever it carries.
+struct Tally {
+  std::vector<int> seen;
+  int next = 0;
+};
+
+void Note(Tally& tally) { tally.seen.push_back(++tally.next); }
+
+TEST_F(ThreadPoolTest, TasksWithStateRunInOrderUnlessDropped) {
   for (StopMode mode : {StopMode::DrainAndWait, StopMode::DropAndWait}) {
-    auto held = std::make_shared<int>(0);
-    std::vector<int> seen;
+    Tally tally;
     ThreadPool pool;
     ASSERT_EQ(pool.Create(1, 1), 1);
     pool.Pause();
-    for (int i = 1; i <= 5; ++i) {
-      ASSERT_EQ(pool.Post([held, &seen, i] { seen.push_back(i); }), 1);
-    }
-    EXPECT_EQ(held.use_count(), 6);
+    for (int i = 1; i <= 5; ++i) ASSERT_EQ(pool.Post<Note>(tally), 1);
     EXPECT_EQ(pool.Stop(mode), 1);
     ASSERT_TRUE(Eventually([&] { return pool.State() == PoolState::Stopped; }));
-    EXPECT_EQ(held.use_count(), 1) << static_cast<int>(mode);
-    EXPECT_EQ(seen, mode == StopMode::DrainAndWait ? std::vector<int>({1, 2, 3, 4, 5})
-                                                   : std::vector<int>())
+    EXPECT_EQ(tally.seen, mode == StopMode::DrainAndWait ? std::vector<int>({1, 2, 3, 4, 5})
+                                                         : std::vector<int>())
         << static_cast<int>(mode);
   }
+  Tally tally;
   ThreadPool pool;
-  EXPECT_EQ(pool.Post([] {}), 0);  // not running
+  EXPECT_EQ(pool.Post<Note>(tally), 0);  // not running
   ASSERT_EQ(pool.Create(1, 1), 1);
-  EXPECT_EQ(pool.Post(std::function<void()>()), 0);
+  EXPECT_EQ(pool.PostContext(nullptr, &tally), 0);
 }
 
 TEST_F(ThreadPoolTest, WaitingStopTimesOutWhileATaskRunsAndThePoolStopsLater) {

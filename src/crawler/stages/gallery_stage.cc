@@ -158,7 +158,7 @@ void StartGallery(Crawl& g, const LedgerGallery& gallery, std::string_view count
   int32_t index = g.galleries.Add({gallery.url, folder, row, gallery.announced, onDisk});
   for (int32_t m : missing) {
     g.imageQueue.PushText(EncodeImageJob({index, row, m}));
-    if (!g.downloadPool.Post([&g] { DownloadImageTask(g); })) break;  // stopped meanwhile
+    if (!g.downloadPool.Post<DownloadImageTask>(g)) break;  // stopped meanwhile
   }
 }
 
@@ -215,7 +215,7 @@ void CollectGalleriesTask(Crawl& g) {
     ++next.page;
     next.pageText.clear();
     g.listPageQueue.PushBytes(EncodeListPageJob(next));
-    g.collectPool.Post([&g] { CollectGalleriesTask(g); });
+    g.collectPool.Post<CollectGalleriesTask>(g);
   }
 }
 

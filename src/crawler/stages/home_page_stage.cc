@@ -17,7 +17,7 @@ namespace {
 
 void QueueCategory(Crawl& g, const std::string& url, const std::string& folder) {
   g.categoryQueue.PushBytes(EncodeCategoryJob({url, folder}));
-  g.categoryPool.Post([&g] { EnumerateListPagesTask(g); });
+  g.categoryPool.Post<EnumerateListPagesTask>(g);
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ void EnumerateListPagesTask(Crawl& g) {
     g.listPageQueue.PushBytes(EncodeListPageJob({category->url, category->folder, plan.prefix, k,
                                                  plan.total, walk, k == 1 ? page : std::string()}));
     // After Stop nothing more can run: stop queueing what would be thrown away.
-    if (!g.collectPool.Post([&g] { CollectGalleriesTask(g); })) break;
+    if (!g.collectPool.Post<CollectGalleriesTask>(g)) break;
   }
 }
 

@@ -10,7 +10,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -21,7 +20,8 @@ struct CompletionPacket {
   intptr_t address = 0;  // a routine's address, or a marker value such as -2
   int32_t first = 0;
   int32_t second = 0;
-  std::function<void()> task;  // a closure to run instead of the routine; may be empty
+  // Not null: the routine takes this one pointer instead of the two integers.
+  void* context = nullptr;
 };
 
 class CompletionPort {
