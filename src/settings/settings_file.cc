@@ -5,6 +5,7 @@
 
 #include "platform/fs/file_system.h"
 #include "platform/fs/profile.h"
+#include "site/site_address.h"
 #include "text/text.h"
 
 namespace tarvik {
@@ -95,12 +96,5 @@ std::string SettingsFile::DefaultSettingsPath() {
 }
 
 std::string SettingsFile::SettingsFolder() const { return runDirectory_ + "\\data"; }
-
-std::string SiteLabel(std::string_view siteAddress) {
-  std::string label = TextBetween(siteAddress, ".", ".");
-  // A site address is typed or loaded from a file: a label such as "/x/y"
-  // must not steer the saved file into another folder.
-  return label.empty() ? label : SafeFolderName(label);
-}
 
 }  // namespace tarvik

@@ -80,10 +80,4 @@ class SettingsFile {
   bool loadsEmpty_ = false;
 };
 
-// The text between the first "." of |siteAddress| and the next "." after it
-// (the middle label of "http://www.host.com/"); empty when there are fewer
-// than two dots. Characters that cannot stand in a file name (separators
-// and the like) are made safe, so the file lands in the settings folder itself.
-std::string SiteLabel(std::string_view siteAddress);
-
 }  // namespace tarvik

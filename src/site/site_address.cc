@@ -75,6 +75,13 @@ std::string ListPageUrl(std::string_view categoryUrl, std::string_view prefix, i
   return url;
 }
 
+std::string SiteLabel(std::string_view siteAddress) {
+  std::string label = TextBetween(siteAddress, ".", ".");
+  // A site address is typed or loaded from a file: a label such as "/x/y"
+  // must not steer the saved file into another folder.
+  return label.empty() ? label : SafeFolderName(label);
+}
+
 std::string CategorySlug(std::string_view url) {
   std::string path = PathOf(url);
   size_t start = path.find_first_not_of('/');

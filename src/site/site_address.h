@@ -31,6 +31,12 @@ std::string ImageUrl(std::string_view imageBase, std::string_view galleryUrl, in
 // "-" and "_": a pager link cannot send the crawl elsewhere.
 std::string ListPageUrl(std::string_view categoryUrl, std::string_view prefix, int32_t page);
 
+// The text between the first "." of |siteAddress| and the next "." after it
+// (the middle label of "http://www.host.com/"); empty when there are fewer
+// than two dots. Characters that cannot stand in a file name (separators
+// and the like) are made safe, so the file lands in the settings folder itself.
+std::string SiteLabel(std::string_view siteAddress);
+
 // The first path segment of |url| ("xinggan" of
 // "http://www.example.com/xinggan/list_6_2.html" and of
 // "http://www.example.com/xinggan"); empty when there is none or it names a

@@ -141,6 +141,13 @@ TEST(SiteTest, CategoryFoldersComeFromTheSlugTableElseTheMenu) {
   for (const Case& c : cases) EXPECT_EQ(CategoryFolder(c.url, c.menuName), c.expected) << c.url;
 }
 
+TEST(SiteTest, SiteLabelsNameTheSettingsFile) {
+  EXPECT_EQ(SiteLabel("http://www.example.com/"), "example");
+  EXPECT_EQ(SiteLabel("http://localhost/"), "");
+  // A label cannot steer the file out of the settings folder.
+  EXPECT_EQ(SiteLabel("http://www./x/y./"), "_x_y");
+}
+
 TEST(SiteTest, HostKeysNameHostAndPort) {
   EXPECT_EQ(HostKey("http://Img.Example.COM/pic/1.jpg"), "img.example.com:80");
   EXPECT_EQ(HostKey("https://h:8443/"), "h:8443");
