@@ -98,7 +98,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
       ->check(CLI::Range(int64_t{0}, int64_t{1} << 32));
   app.footer(
       "exit status: 0 every announced image saved or already on disk; 1 some images failed;\n"
-      "             2 bad arguments or settings; 130 interrupted (Ctrl-C stops the crawl cleanly)\n"
+      "             2 bad arguments or settings; 128+N stopped by signal N: 130 Ctrl-C,\n"
+      "             143 SIGTERM, 129 a closed terminal, 131 Ctrl-\\ (each stops the crawl\n"
+      "             cleanly; a second one ends at once); a closed stdout never stops it\n"
       "--check-rules: 0 every marker and pattern found something; 1 some found nothing;\n"
       "             2 bad arguments or settings");
 

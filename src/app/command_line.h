@@ -52,7 +52,6 @@ struct AppOptions {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitSomeFailed = 1;
 inline constexpr int kExitBadArguments = 2;
-inline constexpr int kExitInterrupted = 130;
 
 // Parses |argv| into |options|. Returns nothing when the program should go
 // on; otherwise the exit status to end with, after printing help (0) or a

@@ -1,9 +1,6 @@
 #include "app/headless_run.h"
 
-#include <unistd.h>
-
 #include <atomic>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -19,6 +16,7 @@
 #include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
 #include "platform/sync/monotonic_clock.h"
+#include "platform/sync/stop_signals.h"
 #include "platform/window/headless_toolkit.h"
 
 namespace tarvik {
@@ -26,21 +24,6 @@ namespace {
 
 // How often the progress line and the report are brought up to date.
 constexpr int32_t kTickMs = 50;
-
-std::atomic<int> interrupts{0};
-
-void OnInterrupt(int /*signal*/) {
-  // The first Ctrl-C stops the crawl cleanly; a second one ends at once.
-  if (interrupts.fetch_add(1) >= 1) _exit(kExitInterrupted);
-}
-
-void InstallInterruptHandler() {
-  struct sigaction action = {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
 
 ProgressFigures ReadFigures(const Crawl& crawl, const WindowModel& window, int64_t startMs) {
   const CrawlCounters& c = crawl.counters;
@@ -85,7 +68,7 @@ int Finish(const Crawl& crawl, int64_t startMs, bool interrupted, bool quiet, bo
       "pages_failed=%d\n",
       galleries, total, saved, skipped, failed, seconds, pagesFailed);
   std::fflush(stdout);
-  if (interrupted) return kExitInterrupted;
+  if (interrupted) return StopStatus(StopSignal());
   if (report.Count(ReportKind::kSite) > 0) return kExitSomeFailed;  // said why already
   if (retryFailed && galleries == 0) {
     std::fprintf(stderr, "tarvik: the ledger lists no failed picture\n");
@@ -122,7 +105,7 @@ int RunHeadless(const AppOptions& options) {
   }
   crawl->retryFailedOnly = options.retryFailed;
   crawl->ledgerInMemory = options.ledgerInMemory;
-  InstallInterruptHandler();
+  InstallStopSignals();
 
   ProgressLine progress(!options.quiet);
   size_t reported = 0;
@@ -132,7 +115,7 @@ int RunHeadless(const AppOptions& options) {
   window.Click(kButtonStart);
   bool interrupted = false;
   while (crawl->crawlThread.IsRunning()) {
-    if (interrupts.load() > 0 && !interrupted) {
+    if (StopSignal() != 0 && !interrupted) {
       interrupted = true;
       progress.Finish();
       std::fprintf(stderr, "tarvik: stopping...\n");

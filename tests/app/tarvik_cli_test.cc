@@ -32,13 +32,15 @@ std::string ReadAll(const fs::path& path) {
 // A running tarvik; stdout and stderr go to files in |dir|.
 class Process {
  public:
+  // |outputFd|, when given, takes both stdout and stderr instead of the
+  // files, as "2>&1 |" does.
   Process(const std::vector<std::string>& args, const fs::path& dir,
-          const std::string& binary = TARVIK_BINARY)
+          const std::string& binary = TARVIK_BINARY, int outputFd = -1)
       : out_(dir / "stdout.txt"), err_(dir / "stderr.txt") {
     pid_ = fork();
     if (pid_ == 0) {
-      int out = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int err = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int out = outputFd >= 0 ? outputFd : open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err = outputFd >= 0 ? outputFd : open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(out, 1);
       dup2(err, 2);
       std::vector<char*> argv;
@@ -144,6 +146,7 @@ Process ServeDemo(const std::vector<std::string>& args, const fs::path& dir) {
 
 int CountJpegs(const fs::path& root) {
   int files = 0;
+  if (!fs::exists(root)) return 0;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     files += entry.is_regular_file() && entry.path().extension() == ".jpg" ? 1 : 0;
   }
@@ -315,35 +318,69 @@ TEST_F(TarvikCliTest, PictureFolderKeepsEveryCharacterOfItsName) {
   }
 }
 
-TEST_F(TarvikCliTest, CtrlCStopsTheCrawlCleanlyWithStatus130) {
-  // The full site, slowed down: it cannot be done before the interrupt.
-  Process server = ServeDemo({"--latency", "50"}, dir_ / "server");
+// Ctrl-C, a termination request, a closed terminal and Ctrl-\ each stop the
+// crawl cleanly: the summary comes after the last task, every file on disk
+// is whole, and the status is 128 + the signal (SIGHUP and SIGQUIT used to
+// kill the crawl without its summary or its ledger).
+TEST_F(TarvikCliTest, StopSignalsEndTheCrawlCleanlyWith128PlusTheSignal) {
+  // Slowed down: the site cannot be done before the signal.
+  std::vector<std::string> site = kSmallSite;
+  site.insert(site.end(), {"--latency", "200"});
+  Process server = ServeDemo(site, dir_ / "server");
   const std::string port = StartServer(server);
   ASSERT_FALSE(port.empty()) << server.Err();
 
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(signal));
+    const fs::path out = dir_ / ("out-" + std::to_string(signal));
+    std::vector<std::string> args = ServedSiteArgs({"--headless"}, port);
+    args.insert(args.end(), {"--out", out.string()});
+    Process tarvik(args, dir_);
+    // Let a picture land, then ask it to stop.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (CountJpegs(out) == 0) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    tarvik.Signal(signal);
+    EXPECT_EQ(tarvik.Wait(20), 128 + signal) << tarvik.Err();
+    std::string last = LastLine(tarvik.Out());
+    std::smatch saved;
+    ASSERT_TRUE(std::regex_search(last, saved, std::regex("^summary: .* saved=(\\d+) "))) << last;
+    for (const auto& entry : fs::recursive_directory_iterator(out)) {
+      EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
+    }
+    EXPECT_EQ(std::to_string(CountJpegs(out)), saved[1].str()) << last;
+  }
+  server.Signal(SIGTERM);
+  EXPECT_EQ(server.Wait(20), 0);
+}
+
+// "tarvik --headless ... 2>&1 | head -1": the reader goes away after the
+// first progress line, and the crawl still saves every picture (it used to
+// die of SIGPIPE with nothing saved).
+TEST_F(TarvikCliTest, AClosedStdoutDoesNotStopTheCrawl) {
+  Process server = ServeDemo(kSmallSite, dir_ / "server");
+  const std::string port = StartServer(server);
+  ASSERT_FALSE(port.empty()) << server.Err();
   std::vector<std::string> args = ServedSiteArgs({"--headless"}, port);
   args.insert(args.end(), {"--out", (dir_ / "out").string()});
-  Process tarvik(args, dir_);
-  // Let some pictures land, then interrupt.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!fs::exists(dir_ / "out") || fs::is_empty(dir_ / "out")) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  tarvik.Signal(SIGINT);
-  EXPECT_EQ(tarvik.Wait(20), 130) << tarvik.Err();
-  std::string last = LastLine(tarvik.Out());
-  std::smatch saved;
-  ASSERT_TRUE(std::regex_search(last, saved, std::regex("^summary: .* saved=(\\d+) "))) << last;
-  // The summary comes after the last task: pictures in flight are not
-  // written behind it.
-  int files = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(dir_ / "out")) {
-    EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
-    files += entry.is_regular_file() && entry.path().extension() == ".jpg" ? 1 : 0;
-  }
-  EXPECT_EQ(std::to_string(files), saved[1].str()) << last;
+
+  // Close-on-exec: the program holds only the write end, as its output.
+  int pipeEnds[2];
+  ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+  Process tarvik(args, dir_, TARVIK_BINARY, pipeEnds[1]);
+  close(pipeEnds[1]);
+  char first = 0;
+  ASSERT_EQ(read(pipeEnds[0], &first, 1), 1);  // as head -1 does, then it goes
+  close(pipeEnds[0]);
+  EXPECT_EQ(tarvik.Wait(), 0);
+  fs::create_directories(dir_ / "report");
+  Process report({"--report", "--out", (dir_ / "out").string()}, dir_ / "report");
+  EXPECT_EQ(report.Wait(), 0) << report.Err();
+  EXPECT_NE(report.Out().find(" complete=" + std::to_string(kSmallSiteGalleries) + " "),
+            std::string::npos)
+      << report.Out();
   server.Signal(SIGTERM);
   EXPECT_EQ(server.Wait(20), 0);
 }
