@@ -29,13 +29,24 @@ std::string ReadAll(const fs::path& path) {
   return text.str();
 }
 
+// The tarvik program of this test's build tree, found from the test's own
+// path: no absolute path is compiled in, so the test's object is the same
+// for a clone of the sources anywhere (and comes from the compiler cache).
+const std::string& TarvikBinary() {
+  static const std::string path =
+      (fs::read_symlink("/proc/self/exe").parent_path() / TARVIK_BINARY_FROM_TEST)
+          .lexically_normal()
+          .string();
+  return path;
+}
+
 // A running tarvik; stdout and stderr go to files in |dir|.
 class Process {
  public:
   // |outputFd|, when given, takes both stdout and stderr instead of the
   // files, as "2>&1 |" does.
   Process(const std::vector<std::string>& args, const fs::path& dir,
-          const std::string& binary = TARVIK_BINARY, int outputFd = -1)
+          const std::string& binary = TarvikBinary(), int outputFd = -1)
       : out_(dir / "stdout.txt"), err_(dir / "stderr.txt") {
     pid_ = fork();
     if (pid_ == 0) {
@@ -179,7 +190,7 @@ TEST_F(TarvikCliTest, BadArgumentsGiveAClearMessageAndStatusTwo) {
 // The program links no Qt library, so a headless crawl maps none; the window
 // is the program beside it, which it becomes in the same process.
 TEST_F(TarvikCliTest, TheProgramLoadsNoQtAndBecomesTheWindowProgramForTheWindow) {
-  FILE* ldd = popen(("ldd '" + std::string(TARVIK_BINARY) + "'").c_str(), "r");
+  FILE* ldd = popen(("ldd '" + TarvikBinary() + "'").c_str(), "r");
   ASSERT_NE(ldd, nullptr);
   std::string libraries;
   char chunk[4096];
@@ -205,7 +216,7 @@ TEST_F(TarvikCliTest, TheProgramLoadsNoQtAndBecomesTheWindowProgramForTheWindow)
   // Without the window program beside it, it says so and how to go on.
   const fs::path alone = dir_ / "alone";
   fs::create_directories(alone);
-  fs::copy_file(TARVIK_BINARY, alone / "tarvik");
+  fs::copy_file(TarvikBinary(), alone / "tarvik");
   Process orphan({}, alone, (alone / "tarvik").string());
   EXPECT_EQ(orphan.Wait(), 2);
   EXPECT_NE(orphan.Err().find("the window cannot start"), std::string::npos) << orphan.Err();
@@ -369,7 +380,7 @@ TEST_F(TarvikCliTest, AClosedStdoutDoesNotStopTheCrawl) {
   // Close-on-exec: the program holds only the write end, as its output.
   int pipeEnds[2];
   ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
-  Process tarvik(args, dir_, TARVIK_BINARY, pipeEnds[1]);
+  Process tarvik(args, dir_, TarvikBinary(), pipeEnds[1]);
   close(pipeEnds[1]);
   char first = 0;
   ASSERT_EQ(read(pipeEnds[0], &first, 1), 1);  // as head -1 does, then it goes
