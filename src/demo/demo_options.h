@@ -17,6 +17,10 @@ enum class PictureFaultKind {
   kTrickle,           // the picture one byte every |stallMs|
   kEndless,           // a chunked body that never ends
   kRateLimited,       // 429 with "Retry-After: <stallMs / 1000>" for the first |count| requests
+  kHtmlUntyped,       // 200 with an HTML error page and no Content-Type
+  kHtmlAsJpeg,        // 200 with an HTML error page sent as image/jpeg
+  kCutUnsized,        // no Content-Length: half the picture, then the connection closes
+  kGzipped,           // the picture gzip-compressed, though nobody asked for it
 };
 
 // A fault bound to picture |image| (from 1) of gallery |gallery| (its number).

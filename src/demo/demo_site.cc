@@ -290,6 +290,36 @@ int DemoSite::ServePicture(const httplib::Request& request, httplib::Response& r
 
   std::shared_ptr<const std::string> bytes = pictures_.Picture(gallery.number, image);
   response.status = 200;
+  if (fault && (fault->kind == PictureFaultKind::kHtmlUntyped ||
+                fault->kind == PictureFaultKind::kHtmlAsJpeg)) {
+    // What sites answer for a picture they will not give: a page, as 200.
+    static const std::string page =
+        "<!DOCTYPE html><html><head><title>Not here</title></head>"
+        "<body><p>This picture is not available.</p></body></html>";
+    response.set_content(page, "image/jpeg");
+    if (fault->kind == PictureFaultKind::kHtmlUntyped) response.headers.erase("Content-Type");
+    return 200;
+  }
+  if (fault && fault->kind == PictureFaultKind::kCutUnsized) {
+    // Without a length, the end of the connection is the end of the body.
+    // Refusing to go on makes the library close the connection at once.
+    response.set_content_provider("image/jpeg", [bytes](size_t, httplib::DataSink& sink) {
+      sink.write(bytes->data(), bytes->size() / 2);
+      return false;
+    });
+    return 200;
+  }
+  if (fault && fault->kind == PictureFaultKind::kGzipped) {
+    std::string packed;
+    httplib::detail::gzip_compressor().compress(bytes->data(), bytes->size(), true,
+                                                [&packed](const char* data, size_t size) {
+                                                  packed.append(data, size);
+                                                  return true;
+                                                });
+    response.set_content(packed, "image/jpeg");
+    response.set_header("Content-Encoding", "gzip");
+    return 200;
+  }
   if (fault && fault->kind == PictureFaultKind::kTruncatedBody) {
     // The headers announce the whole picture; half of it is written, and
     // refusing the rest makes the library close the connection.

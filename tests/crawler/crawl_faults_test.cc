@@ -103,6 +103,53 @@ TEST_F(CrawlFaultsTest, EndlessPictureStopsAtTheCapWithoutHoldingIt) {
   EXPECT_NE(report[0].reason.find("1 attempt"), std::string::npos) << "a cap is not retried";
 }
 
+// The bytes decide what is kept: an error page answered as 200 (typed or
+// not) or a body cut short by a closed connection fails with its reason and
+// leaves no file (each used to be saved as a picture); a picture compressed
+// although nobody asked for it is decoded and saved as it is.
+TEST_F(CrawlFaultsTest, OnlyWholePicturesAreKept) {
+  struct Case {
+    PictureFaultKind kind;
+    const char* reason;  // nothing: saved
+    int requests;
+  };
+  const Case cases[] = {
+      {PictureFaultKind::kHtmlUntyped, "an HTML page instead of a picture", 1},
+      {PictureFaultKind::kHtmlAsJpeg, "an HTML page instead of a picture", 1},
+      {PictureFaultKind::kCutUnsized, "cut short: no JPEG end marker", 3},
+      {PictureFaultKind::kGzipped, nullptr, 1},
+  };
+  StartSite(SiteOf(1, 1, 1, 4, 4));
+  const int gallery = site_->Galleries()[0].number;
+  std::vector<PictureFault> faults;
+  for (int i = 0; i < 4; ++i) faults.push_back({gallery, i + 1, cases[i].kind, 1, 0});
+  site_->SetFaults(faults);
+  CrawlToEnd();
+
+  std::vector<ReportEntry> report = Report();
+  for (int i = 0; i < 4; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(i + 1);
+    const std::string picture = "/pic/" + std::to_string(gallery) + "/" + std::to_string(i + 1);
+    EXPECT_EQ(site_->RequestCount(picture + ".jpg"), c.requests);
+    fs::path file = GalleryFolder(site_->Galleries()[0]) / (std::to_string(i + 1) + ".jpg");
+    if (c.reason == nullptr) {
+      ASSERT_TRUE(fs::exists(file));
+      EXPECT_EQ(ReadFile(file), site_->ExpectedPictureBytes(gallery, i + 1));
+      continue;
+    }
+    EXPECT_FALSE(fs::exists(file));
+    auto entry = std::find_if(report.begin(), report.end(), [&](const ReportEntry& e) {
+      return e.subject.find(picture) != std::string::npos;
+    });
+    ASSERT_NE(entry, report.end());
+    EXPECT_NE(entry->reason.find(c.reason), std::string::npos) << entry->reason;
+  }
+  EXPECT_EQ(crawl().counters.failedImageCount.load(), 3);
+  EXPECT_EQ(crawl().counters.downloadedCount.load(), 1);
+  ExpectNoPartialFiles();
+}
+
 // Gallery pages answering 503 are tried again, then counted and reported;
 // they leave no folder and no row, and the other galleries still land.
 TEST_F(CrawlFaultsTest, FailingGalleryPagesAreRetriedCountedAndReported) {

@@ -7,6 +7,7 @@
 #include "crawler/stages/page_fetch.h"
 #include "crawler/state/image_job.h"
 #include "fetch/fetch_url.h"
+#include "fetch/picture_check.h"
 #include "mainwindow/control_ids.h"
 #include "platform/fs/file_system.h"
 #include "platform/fs/file_writer.h"
@@ -49,8 +50,12 @@ PictureAttempt FetchOnce(Crawl& g, const std::string& imageUrl, const std::strin
   component.SetLimits(g.limits.picture);
   component.SetCancelFlag(g.stopFlag);
   ApplyNetwork(component, g.network);
+  PictureCheck check;
   FetchResult fetched = FetchUrl(imageUrl, PictureHeaders(galleryUrl, g.network), component,
-                                 [&writer](std::string_view piece) { return writer.Write(piece); });
+                                 [&writer, &check](std::string_view piece) {
+                                   check.Feed(piece);
+                                   return writer.Write(piece);
+                                 });
   const TransferOutcome& outcome = fetched.outcome;
   if (outcome.code == TransferCode::kWriteFailed) return GaveUp("write failed: " + writer.Error());
   if (!outcome.Completed() || outcome.status != 200) {
@@ -61,10 +66,13 @@ PictureAttempt FetchOnce(Crawl& g, const std::string& imageUrl, const std::strin
                      .retryAfter = std::move(fetched.retryAfter)};
     return failed;
   }
-  if (fetched.bodyBytes == 0) return GaveUp("an empty answer instead of a picture");
-  // An error page served as 200 is not a picture.
-  if (ContainsText(ToLowerAscii(fetched.contentType), "text/html")) {
-    return GaveUp("an HTML page instead of a picture");
+  // The bytes decide, whatever the answer said it was: an error page or a
+  // body cut short is never kept as a picture. A cut may not happen again.
+  if (std::string problem = check.Problem(); !problem.empty()) {
+    PictureAttempt failed = GaveUp(problem + " (" + FailureReason(outcome, attempt) + ")");
+    failed.result.retry = problem.starts_with("cut short");
+    failed.result.outcome = outcome;
+    return failed;
   }
   if (!writer.Commit()) return GaveUp("write failed: " + writer.Error());
   PictureAttempt saved;

@@ -13,9 +13,10 @@ namespace tarvik {
 // unless that file is already there (then only the skipped count rises).
 // The picture is fetched through FetchUrl, its body streaming into an
 // unnamed file that takes the picture's name only when the transfer
-// completed with status 200, a non-empty body and a Content-Type other than
-// text/html; time-outs, transport failures, 5xx and 429 are tried again as
-// the crawl's retry policy allows, until Stop. A picture that cannot be
+// completed with status 200 and its bytes are a whole picture (PictureCheck:
+// never an error page or a body cut short); time-outs, transport failures,
+// 408, 429, 5xx and bodies cut short are tried again as the crawl's retry
+// policy allows, until Stop. A picture that cannot be
 // fetched or written leaves no file, no row change and no downloaded count,
 // raises the failed count and is reported with its reason (unless Stop
 // ended it). Runs on downloadPool; counts itself in activeDownloadTasks
