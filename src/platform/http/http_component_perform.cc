@@ -215,6 +215,12 @@ TransferCode CodeOf(CURLcode result) {
       return TransferCode::kRefusedUrl;
     case CURLE_FILESIZE_EXCEEDED:
       return TransferCode::kTooLarge;
+    case CURLE_TOO_MANY_REDIRECTS:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_BAD_CONTENT_ENCODING:
+      return TransferCode::kUnusable;
     default:
       return TransferCode::kTransportError;
   }
@@ -326,12 +332,13 @@ HttpResponseData HttpComponent::PerformOnce(HttpTransfer& transfer, TransferOutc
   Slist serverHeaders, proxyHeaders;
   bool tunnel = named && transfer.url.size() >= 8 && NameIs(transfer.url.substr(0, 8), "https://");
   bool callerCookie = false;
-  bool seenAccept = false, seenContentType = false, seenExpect = false;
+  bool seenAccept = false, seenContentType = false, seenExpect = false, seenEncoding = false;
   for (const auto& [name, value] : transfer.headers) {
     if (!value) continue;
     seenAccept |= NameIs(name, "Accept");
     seenContentType |= NameIs(name, "Content-Type");
     seenExpect |= NameIs(name, "Expect");
+    seenEncoding |= NameIs(name, "Accept-Encoding");
     callerCookie |= NameIs(name, "Cookie");
     std::string line = value->empty() ? name + ":" : name + ": " + *value;
     // Through a tunnel the proxy's headers go to the proxy alone.
@@ -341,6 +348,11 @@ HttpResponseData HttpComponent::PerformOnce(HttpTransfer& transfer, TransferOutc
   if (!seenAccept) Append(serverHeaders, "Accept:");
   if (!seenContentType) Append(serverHeaders, "Content-Type:");
   if (!seenExpect) Append(serverHeaders, "Expect:");
+  // Whatever the request asked for, a compressed answer (gzip, deflate) is
+  // decoded on its way in, and the body cap counts the decoded bytes; none
+  // is asked for unless the caller says so.
+  curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+  if (!seenEncoding) Append(serverHeaders, "Accept-Encoding:");
   curl_easy_setopt(curl, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, serverHeaders.get());
   curl_easy_setopt(curl, CURLOPT_PROXYHEADER, proxyHeaders.get());

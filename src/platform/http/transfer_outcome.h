@@ -15,6 +15,8 @@ enum class TransferCode {
   kRefusedUrl,      // a URL or method that is never sent (malformed, not http/https)
   kTransportError,  // no connection, reset, body cut short, TLS failure, ...
   kWriteFailed,     // the body sink refused the bytes (disk full, not writable)
+  kUnusable,        // an answer no second attempt can mend: a redirect loop, a
+                    // certificate that fails, an encoding that cannot be decoded
 };
 
 struct TransferOutcome {
@@ -26,11 +28,12 @@ struct TransferOutcome {
   bool Completed() const { return code == TransferCode::kCompleted; }
 
   // True for what may succeed a moment later: time-outs, transport errors,
-  // and completed answers 429 and 5xx. Never for a refused URL, a body over
-  // the cap, a failed write or an abort.
+  // and completed answers 408, 429 and 5xx. Never for a refused URL, a body
+  // over the cap, a failed write, an abort, an unusable answer or any other
+  // status.
   bool WorthRetrying() const {
     if (code == TransferCode::kTimedOut || code == TransferCode::kTransportError) return true;
-    return Completed() && (status == 429 || (status >= 500 && status <= 599));
+    return Completed() && (status == 408 || status == 429 || (status >= 500 && status <= 599));
   }
 
   // One line for the user: "HTTP 503", "timed out: ...", "aborted", ...
@@ -50,6 +53,8 @@ struct TransferOutcome {
         return "transport error" + Detail();
       case TransferCode::kWriteFailed:
         return "write failed" + Detail();
+      case TransferCode::kUnusable:
+        return "unusable answer" + Detail();
     }
     return "unknown";
   }

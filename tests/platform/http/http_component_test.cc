@@ -285,6 +285,34 @@ TEST(HttpComponentTest, RedirectsFollowedUnlessSwitchedOff) {
   EXPECT_EQ(std::get<int32_t>(component.Option(HttpComponent::kOptionEnableRedirects)), 0);
 }
 
+// A compressed answer is decoded whether or not it was asked for (nothing is
+// asked for); what no second attempt can mend is an unusable answer, which
+// the crawl does not try again.
+TEST(HttpComponentTest, CompressedAnswersAreDecodedAndHopelessOnesUnusable) {
+  const std::string hello(
+      "\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03\xCB\x48\xCD\xC9\xC9\x07\x00"
+      "\x86\xA6\x10\x36\x05\x00\x00\x00",
+      25);
+  RawHttpServer server([&](const std::string& request) {
+    if (request.starts_with("GET /gzip ")) return Ok(hello, "Content-Encoding: gzip\r\n");
+    if (request.starts_with("GET /broken ")) return Ok("not gzip", "Content-Encoding: gzip\r\n");
+    return RawReply{RawResponse("302 Found", "Location: /loop\r\n", "")};
+  });
+  HttpComponent component;
+  ASSERT_TRUE(component.Open("GET", server.Url("/gzip")));
+  ASSERT_TRUE(component.Send());
+  EXPECT_EQ(component.ResponseBody(), "hello");
+  for (const std::string& line : RequestLines(server.Requests().at(0))) {
+    EXPECT_FALSE(line.starts_with("Accept-Encoding")) << line;
+  }
+  for (const char* path : {"/broken", "/loop"}) {
+    ASSERT_TRUE(component.Open("GET", server.Url(path)));
+    EXPECT_FALSE(component.Send());
+    EXPECT_EQ(component.Outcome().code, TransferCode::kUnusable) << path;
+    EXPECT_FALSE(component.Outcome().WorthRetrying()) << path;
+  }
+}
+
 TEST(HttpComponentTest, AsynchronousSendAndAbort) {
   RawHttpServer server([](const std::string& request) {
     RawReply reply = Ok("async");
