@@ -17,6 +17,10 @@ namespace {
 constexpr int64_t kFlushIntervalMs = 1000;
 constexpr size_t kFlushBatch = 512;
 
+// Marks the file as this program's ledger ("TRVK"), so another program's
+// database at the ledger's name is never taken for one.
+constexpr int64_t kApplicationId = 0x5452564B;
+
 constexpr char kSchema[] =
     "CREATE TABLE IF NOT EXISTS galleries("
     " url BLOB PRIMARY KEY, category BLOB NOT NULL, title BLOB NOT NULL,"
@@ -119,6 +123,12 @@ LedgerOpenResult Ledger::OpenLocked(std::string_view pictureRoot, LedgerAccess a
     }
     return {LedgerStatus::kFailed, "the ledger " + shownDb + " cannot be read: " + db_.Error()};
   }
+  if (!IsOurs(version)) {
+    return {LedgerStatus::kForeign,
+            "the file " + shownDb +
+                " is not a ledger of this program (another program's database?); it was left as "
+                "it is: move it away or choose another picture folder"};
+  }
   if (version > kSchemaVersion) {
     return {LedgerStatus::kFutureVersion,
             "the ledger " + shownDb + " was written by a newer version of the program (schema " +
@@ -135,6 +145,27 @@ LedgerOpenResult Ledger::OpenLocked(std::string_view pictureRoot, LedgerAccess a
   }
   lastFlushMs_ = MonotonicMilliseconds();
   return {LedgerStatus::kOpen, {}};
+}
+
+bool Ledger::IsOurs(int version) {
+  int64_t id = 0;
+  int64_t tables = 0;
+  bool galleries = false;
+  {
+    SqliteStatement query(db_, "PRAGMA application_id");
+    if (query.Ok() && query.Step() == SQLITE_ROW) id = query.Int(0);
+  }
+  if (id == kApplicationId) return true;
+  if (id != 0) return false;
+  {
+    SqliteStatement query(db_, "SELECT name FROM sqlite_master WHERE type='table'");
+    while (query.Ok() && query.Step() == SQLITE_ROW) {
+      ++tables;
+      galleries = galleries || query.Bytes(0) == "galleries";
+    }
+  }
+  // A new file, or a ledger written before files carried the mark.
+  return tables == 0 || (version >= 1 && galleries);
 }
 
 bool Ledger::Prepare(bool writable, std::string* why) {
@@ -165,7 +196,8 @@ bool Ledger::Prepare(bool writable, std::string* why) {
     }
   }
   if (db_.Exec(std::string("BEGIN IMMEDIATE;") + kSchema +
-               "PRAGMA user_version=" + ToDecimal(kSchemaVersion) + ";COMMIT;") != SQLITE_OK) {
+               "PRAGMA user_version=" + ToDecimal(kSchemaVersion) + ";PRAGMA application_id=" +
+               ToDecimal(static_cast<int32_t>(kApplicationId)) + ";COMMIT;") != SQLITE_OK) {
     *why = db_.Error();
     db_.Exec("ROLLBACK");
     return false;

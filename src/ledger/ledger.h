@@ -43,6 +43,7 @@ enum class LedgerStatus {
   kInUse,          // kCrawl: another crawl holds the folder
   kCorrupt,        // not a ledger, or damaged; left untouched
   kFutureVersion,  // written by a newer program; left untouched
+  kForeign,        // another program's database; left untouched
   kFailed,         // the folder or file cannot be opened or written
 };
 
@@ -150,6 +151,9 @@ class Ledger {
   LedgerOpenResult OpenLocked(std::string_view pictureRoot, LedgerAccess access);
   // Closes the file, lets go of the folder and forgets what was loaded.
   void ResetLocked();
+  // True when the open file is this program's ledger or may become one (no
+  // table yet); |version| is its user_version.
+  bool IsOurs(int version);
   bool Prepare(bool writable, std::string* why);
   bool Load(std::string* why);
   bool FlushLocked();

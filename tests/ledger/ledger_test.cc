@@ -172,6 +172,22 @@ TEST_F(LedgerTest, ASecondCrawlIntoTheSameFolderIsRefusedButReadersAreNot) {
   EXPECT_EQ(second.Open(root_, LedgerAccess::kCrawl).status, LedgerStatus::kOpen);
 }
 
+// Ledgers written before files carried the program's mark are still its own.
+TEST_F(LedgerTest, ALedgerWithoutTheMarkIsStillOpened) {
+  {
+    Ledger ledger;
+    ASSERT_EQ(ledger.Open(root_, LedgerAccess::kCrawl).status, LedgerStatus::kOpen);
+    ledger.Claim("http://h/x/1.html", "", "one", 1);
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(DbFile().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA application_id=0", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  Ledger ledger;
+  ASSERT_EQ(ledger.Open(root_, LedgerAccess::kCrawl).status, LedgerStatus::kOpen);
+  EXPECT_TRUE(ledger.Find("http://h/x/1.html"));
+}
+
 TEST_F(LedgerTest, ALedgerItCannotTrustIsLeftExactlyAsItWas) {
   Ledger reader;
   EXPECT_EQ(reader.Open(root_, LedgerAccess::kRead).status, LedgerStatus::kMissing);
@@ -199,7 +215,24 @@ TEST_F(LedgerTest, ALedgerItCannotTrustIsLeftExactlyAsItWas) {
   sqlite3_close(db);
   std::string future = ReadAll(DbFile());
 
+  // Other programs' databases, with or without a mark of their own (one of
+  // them even has a "galleries" table): they used to be taken and changed.
+  auto databaseOf = [&](const char* sql) {
+    fs::path file = sandbox_ / "other.db";
+    fs::remove(file);
+    sqlite3* other = nullptr;
+    EXPECT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(other);
+    return ReadAll(file);
+  };
+  const std::string notes = databaseOf("CREATE TABLE notes(x); INSERT INTO notes VALUES(1);");
+  const std::string marked =
+      databaseOf("CREATE TABLE galleries(url); PRAGMA application_id=7; PRAGMA user_version=1;");
+
   const std::vector<Case> cases = {
+      {"another program's database", notes, LedgerStatus::kForeign},
+      {"another program's marked database", marked, LedgerStatus::kForeign},
       {"future", future, LedgerStatus::kFutureVersion},
       {"text", std::string(5000, 'x'), LedgerStatus::kCorrupt},
       {"damaged pages", damaged, LedgerStatus::kCorrupt},
