@@ -229,5 +229,20 @@ TEST(PageExcerptTest, PiecesAroundTheSpansKeepWholeCharactersAndTheirPlace) {
   EXPECT_EQ(CutExcerpt("head\nxx<b>yy\ntail", {{7, 10}}, 1, 100).text, "...\nxx<b>yy\n...");
 }
 
+// Page text cannot put markup into the report: a lone lead byte before "<"
+// used to carry the "<" past the escaping as its second half.
+TEST(RuleCheckRenderTest, PageTextIsEscapedCharacterByCharacter) {
+  RuleCheckResult result;
+  RuleCheckStep step;
+  step.caption = "c";
+  step.excerpt = "\x81<img src=x onerror=alert(1)>\xD2\xB3&";
+  step.highlights = {{0, 2}};
+  result.steps.push_back(step);
+  std::string html = RuleCheckHtml(result);
+  EXPECT_EQ(html.find("<img"), std::string::npos) << html;
+  EXPECT_NE(html.find("?&lt;"), std::string::npos) << html;
+  EXPECT_NE(html.find("\xD2\xB3&amp;"), std::string::npos) << html;
+}
+
 }  // namespace
 }  // namespace tarvik

@@ -59,10 +59,18 @@ std::string MoreLine(const RuleCheckStep& step) {
 std::string Escaped(std::string_view text) {
   std::string out;
   for (size_t i = 0; i < text.size();) {
-    size_t n = GbkCharLength(text, i);
+    // Characters first, then markup: only a lead byte with a real trail byte
+    // is one character. A lead byte before "<" would otherwise carry the
+    // "<" past the escaping as its second half.
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const bool pair = IsGbkLeadByte(lead) && i + 1 < text.size() &&
+                      IsGbkTrailByte(static_cast<unsigned char>(text[i + 1]));
+    size_t n = pair ? 2 : 1;
     char c = text[i];
-    if (n == 2) {
+    if (pair) {
       out += text.substr(i, 2);
+    } else if (IsGbkLeadByte(lead)) {
+      out += '?';  // half a character: nothing a viewer could pair up
     } else if (c == '&') {
       out += "&amp;";
     } else if (c == '<') {
