@@ -51,6 +51,17 @@ TEST_F(HostGateTest, ARateOfFiveNeverGrantsASixthTurnInAnySecond) {
   times = Grants("h:80", 3);
   EXPECT_GE(times[1] - times[0], 2000);
   EXPECT_GE(times[2] - times[1], 2000);
+  // A rate of almost nothing holds the next request back for a day (its
+  // interval used to overflow into no limit at all).
+  gate_.SetRules({.requestsPerSecond = 1e-17});
+  Grants("tiny:80", 1);
+  std::atomic<bool> granted{false};
+  std::thread second([&] { granted = gate_.Wait("tiny:80", stop_).has_value(); });
+  clock_.Advance(3'600'000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  stop_ = true;
+  second.join();
+  EXPECT_FALSE(granted.load());
 }
 
 TEST_F(HostGateTest, APauseSpacesEachHostsTurnsByHalfToOneAndAHalfTimesIt) {

@@ -7,6 +7,9 @@ namespace tarvik {
 namespace {
 
 constexpr int64_t kCheckStopMs = 100;
+// The longest span a rate may spread one request over: a rate of almost
+// nothing is one request a day, not an interval past any clock.
+constexpr double kMaxRateSpanMs = 86'400'000;
 
 // The rate as "n requests per span": whole requests, the span a little
 // longer than exact so that the server never counts one too many in any
@@ -19,7 +22,8 @@ struct RateWindow {
 RateWindow WindowOf(double requestsPerSecond) {
   if (requestsPerSecond <= 0) return {};
   double whole = std::max(1.0, std::floor(requestsPerSecond));
-  auto span = static_cast<int64_t>(std::ceil(whole / requestsPerSecond * 1000.0 * 1.02)) + 10;
+  double exact = std::ceil(whole / requestsPerSecond * 1000.0 * 1.02) + 10;
+  auto span = static_cast<int64_t>(std::min(exact, kMaxRateSpanMs));
   return {static_cast<size_t>(whole), span};
 }
 

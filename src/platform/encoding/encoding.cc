@@ -253,46 +253,69 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
       .Run(ToUtf16LeBytes(utf16), Question{std::string_view("?"), Utf16Skip});
 }
 
+namespace {
+
+// Length of the well-formed UTF-8 sequence at |bytes|[|i|] (shortest form,
+// no surrogate, at most U+10FFFF); 0 when there is none.
+size_t WellFormedUtf8Length(std::string_view bytes, size_t i) {
+  auto c = static_cast<unsigned char>(bytes[i]);
+  size_t n;
+  uint32_t cp;
+  if (c < 0x80) {
+    return 1;
+  } else if (c >= 0xC2 && c <= 0xDF) {
+    n = 1, cp = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 2, cp = c & 0x0F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 3, cp = c & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + n >= bytes.size()) return 0;
+  for (size_t k = 1; k <= n; ++k) {
+    auto cc = static_cast<unsigned char>(bytes[i + k]);
+    if ((cc & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (cc & 0x3F);
+  }
+  if ((n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF ||
+      (cp >= 0xD800 && cp <= 0xDFFF)) {
+    return 0;
+  }
+  return n + 1;
+}
+
+}  // namespace
+
 bool CharsetToUtf8(std::string_view charset, std::string_view bytes, std::string* utf8) {
   // An empty name would mean the locale's charset to iconv, and "//" starts
   // its options: neither is a charset a page can name.
   if (charset.empty() || charset.find('/') != std::string_view::npos) return false;
   Converter converter("UTF-8", std::string(charset).c_str());
   if (!converter.ok()) return false;
-  *utf8 = converter.Run(
+  std::string converted = converter.Run(
       bytes, Question{std::string_view("?"), [](std::string_view, size_t) { return size_t{1}; }});
+  // Some converters (UCS-4 from iconv) write code points past U+10FFFF as
+  // five- and six-byte sequences: each byte of such is a "?" too.
+  utf8->clear();
+  for (size_t i = 0; i < converted.size();) {
+    size_t n = WellFormedUtf8Length(converted, i);
+    if (n == 0) {
+      *utf8 += '?';
+      ++i;
+    } else {
+      utf8->append(converted, i, n);
+      i += n;
+    }
+  }
   return true;
 }
 
 bool IsValidUtf8(std::string_view bytes) {
-  size_t i = 0;
-  while (i < bytes.size()) {
-    auto c = static_cast<unsigned char>(bytes[i]);
-    size_t n;
-    uint32_t cp;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      n = 1, cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      n = 2, cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      n = 3, cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + n >= bytes.size()) return false;
-    for (size_t k = 1; k <= n; ++k) {
-      auto cc = static_cast<unsigned char>(bytes[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if ((n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return false;
-    }
-    i += n + 1;
+  for (size_t i = 0; i < bytes.size();) {
+    size_t n = WellFormedUtf8Length(bytes, i);
+    if (n == 0) return false;
+    i += n;
   }
   return true;
 }

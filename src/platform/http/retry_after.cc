@@ -13,6 +13,10 @@ std::optional<int64_t> RetryAfterMs(std::string_view value) {
   size_t end = value.find_last_not_of(" \t");
   std::string text(value.substr(begin, end - begin + 1));
   if (text.find_first_not_of("0123456789") == std::string::npos) {
+    // "0000000005" is five seconds: the length that counts is the number's.
+    size_t digits = text.find_first_not_of('0');
+    if (digits == std::string::npos) return 0;
+    text.erase(0, digits);
     if (text.size() > 9) return int64_t{999'999'999} * 1000;  // longer than any cap
     return std::stoll(text) * 1000;
   }

@@ -12,6 +12,8 @@ TEST(RetryAfterTest, SecondsAndDatesBecomeAWait) {
   EXPECT_EQ(RetryAfterMs("2"), 2000);
   EXPECT_EQ(RetryAfterMs(" 120 "), 120000);
   EXPECT_EQ(RetryAfterMs("0"), 0);
+  EXPECT_EQ(RetryAfterMs("0000000005"), 5000);  // was taken for the longest wait
+  EXPECT_EQ(RetryAfterMs("000"), 0);
   EXPECT_EQ(RetryAfterMs("99999999999"), int64_t{999'999'999} * 1000);  // beyond any cap
   EXPECT_EQ(RetryAfterMs("Wed, 21 Oct 2015 07:28:00 GMT"), 0);          // a date past
   // A date ten seconds ahead, written as servers write it.
