@@ -106,6 +106,7 @@ bool ApplySettings(const AppOptions& options, WindowModel& window, SettingsFile&
   if (options.pauseMs) window.SetText(kEditPause, Utf8ToGbk(*options.pauseMs));
   if (options.maxWait) window.SetText(kEditMaxBackOff, Utf8ToGbk(*options.maxWait));
   if (options.verifyTls) window.SetTicked(kCheckVerifyTls, true);
+  if (options.insecure) window.SetTicked(kCheckVerifyTls, false);
   if (options.collectThreads) {
     window.SetText(kEditCollectThreads, std::to_string(*options.collectThreads));
   }

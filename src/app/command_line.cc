@@ -66,8 +66,11 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
   app.add_option("--max-wait", options->maxWait,
                  "longest wait, in seconds, a site may ask for with Retry-After (1 to 3600, "
                  "default 120)");
+  app.add_flag("--insecure", options->insecure,
+               "do not verify the certificates of https:// sites (they are verified by default)");
   app.add_flag("--verify-tls", options->verifyTls,
-               "verify the certificates of https:// sites (default: accept any)");
+               "verify the certificates of https:// sites (the default; overrides a settings "
+               "file that turned it off)");
   app.add_flag("--update", options->update,
                "update mode: stop walking a category at the first list page whose galleries are "
                "all finished");

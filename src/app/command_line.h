@@ -24,9 +24,9 @@ struct AppOptions {
   std::vector<std::string> connectTo;  // HOST:PORT:HOST2:PORT2
   std::optional<int> maxPictureMb;
   bool quiet = false;
-  bool update = false;       // update mode: stop at the first list page of finished galleries
-  bool retryFailed = false;  // fetch only the pictures the ledger lists as failed
-  bool ledgerInMemory = false;
+  bool update = false;          // update mode: stop at the first list page of finished galleries
+  bool retryFailed = false;     // fetch only the pictures the ledger lists as failed
+  bool ledgerInMemory = false;  // hidden: the ledger's file left out, for benchmarks
   // The network settings, as typed; the crawl's settings check judges them.
   std::optional<std::string> proxy;
   std::optional<std::string> userAgent;
@@ -35,7 +35,8 @@ struct AppOptions {
   std::optional<std::string> attempts;
   std::optional<std::string> pauseMs;
   std::optional<std::string> maxWait;
-  bool verifyTls = false;  // hidden: the ledger's file left out, for benchmarks
+  bool verifyTls = false;
+  bool insecure = false;
   // --serve-demo: where and what the demo site serves.
   int port = 0;
   int latencyMs = 0;

@@ -156,7 +156,8 @@ void AddMainWindowControls(WindowModel& window) {
     // Update mode is a choice for daily runs, a first crawl walks everything;
     // certificates go unchecked unless asked for, as ever.
     if (control.kind == ControlKind::kCheckBox) {
-      spec.ticked = control.name != kCheckUpdateOnly && control.name != kCheckVerifyTls;
+      // Certificates are verified unless the user says otherwise.
+      spec.ticked = control.name != kCheckUpdateOnly;
     }
     // Both thread boxes hold 1 to 100: a crawl without a download thread
     // would save nothing.

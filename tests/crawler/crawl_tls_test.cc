@@ -32,6 +32,7 @@ TEST(CrawlTlsTest, VerifyingRefusesASelfSignedSiteAndNotVerifyingReadsIt) {
   crawl.limits.retryDelayMs = 1;
   mainWindow.SetCrawlHandlers(WindowCrawlHandlers(crawl));
   window.SetText(kEditSiteUrl, site.Url());
+  EXPECT_TRUE(window.GetTicked(kCheckVerifyTls)) << "certificates are verified by default";
 
   for (bool verify : {true, false}) {
     SCOPED_TRACE(verify ? "verifying" : "not verifying");
@@ -47,6 +48,7 @@ TEST(CrawlTlsTest, VerifyingRefusesASelfSignedSiteAndNotVerifyingReadsIt) {
     for (const ReportEntry& entry : crawl.report.Since(&next)) {
       if (entry.kind != ReportKind::kSite) continue;
       EXPECT_NE(ToLowerAscii(entry.reason).find("certificate"), std::string::npos) << entry.reason;
+      EXPECT_NE(entry.reason.find("--insecure"), std::string::npos) << entry.reason;
     }
   }
   fs::remove_all(runDir);

@@ -116,7 +116,7 @@ TEST_F(MainWindowTest, EveryControlStartsAsDefined) {
     EXPECT_EQ(spec.enabled, !idleButton);
     if (e.kind == ControlKind::kCheckBox) {
       // Update mode is off until chosen: a first crawl walks everything.
-      EXPECT_EQ(spec.ticked, e.name != kCheckUpdateOnly && e.name != kCheckVerifyTls);
+      EXPECT_EQ(spec.ticked, e.name != kCheckUpdateOnly);  // certificates verified by default
     }
   }
   EXPECT_EQ(window_.Control(window_.IndexOf(kEditCollectThreads)).spinMin, 1);

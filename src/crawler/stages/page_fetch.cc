@@ -1,5 +1,6 @@
 #include "crawler/stages/page_fetch.h"
 
+#include "platform/encoding/encoding.h"
 #include "platform/encoding/page_text.h"
 #include "text/text.h"
 
@@ -49,8 +50,16 @@ void ReportFailedPage(Crawl& g, std::string_view url, const PageResult& result) 
 }
 
 std::string FailureReason(const TransferOutcome& outcome, int attempts) {
-  return outcome.Describe() + " after " + ToDecimal(attempts) +
-         (attempts == 1 ? " attempt" : " attempts");
+  std::string reason = outcome.Describe() + " after " + ToDecimal(attempts) +
+                       (attempts == 1 ? " attempt" : " attempts");
+  // Certificates are checked by default; say how to go on without it.
+  if (outcome.code == TransferCode::kUnusable &&
+      ToLowerAscii(outcome.detail).find("certificate") != std::string::npos) {
+    reason += Utf8ToGbk(
+        "; the site's certificate cannot be verified: --insecure, or unticking 验证TLS证书, "
+        "crawls it without the check");
+  }
+  return reason;
 }
 
 }  // namespace tarvik
