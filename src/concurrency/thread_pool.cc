@@ -1,7 +1,6 @@
 #include "concurrency/thread_pool.h"
 
 #include <new>
-#include <utility>
 
 #include "concurrency/native_thread.h"
 #include "platform/sync/completion_port.h"
@@ -329,12 +328,12 @@ int32_t ThreadPool::PostAddress(intptr_t address, int32_t first, int32_t second)
   return PostPacket({address, first, second});
 }
 
-int32_t ThreadPool::PostPacket(CompletionPacket packet) {
+int32_t ThreadPool::PostPacket(const CompletionPacket& packet) {
   // The state test and the count run under the port's lock, which orders
   // them with Stop's state change and with the workers' takes: a task is
   // counted as posted before any worker can start it.
   bool admitted = false;
-  bool posted = port_.PostIf(std::move(packet), [this, &admitted] {
+  bool posted = port_.PostIf(packet, [this, &admitted] {
     if (state_.load() != static_cast<int32_t>(PoolState::Running)) return false;
     // Only admitted posts write posted_, all under the port's lock: a plain
     // store suffices, and a task's later finish still publishes it.

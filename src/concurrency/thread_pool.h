@@ -149,7 +149,7 @@ class ThreadPool {
 
  private:
   // Queues |packet| when the pool is Running; see Post.
-  int32_t PostPacket(CompletionPacket packet);
+  int32_t PostPacket(const CompletionPacket& packet);
   struct Run;  // the events and thread accounting of one Create..teardown
 
   void WorkerLoop(const std::shared_ptr<Run>& run, bool idleExit);

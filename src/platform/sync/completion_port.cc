@@ -1,7 +1,5 @@
 #include "platform/sync/completion_port.h"
 
-#include <utility>
-
 #include <chrono>
 #include <new>
 
@@ -35,7 +33,7 @@ bool CompletionPort::Dequeue(CompletionPacket* packet, int64_t timeoutMs) {
     --waiters_;
   }
   if (packets_.empty()) return false;
-  *packet = std::move(packets_.front());
+  *packet = packets_.front();
   packets_.pop_front();
   return true;
 }

@@ -12,7 +12,6 @@
 #include <deque>
 #include <mutex>
 #include <new>
-#include <utility>
 
 namespace tarvik {
 
@@ -44,7 +43,7 @@ class CompletionPort {
   // every other post, take and WithLock call on this port. Returns false when
   // |admit| refused or no memory could be had.
   template <typename Admit>
-  bool PostIf(CompletionPacket packet, Admit admit);
+  bool PostIf(const CompletionPacket& packet, Admit admit);
 
   // Runs |fn| under the port's lock (see PostIf).
   template <typename Fn>
@@ -61,9 +60,9 @@ class CompletionPort {
 
  private:
   // Appends under the held lock; false when no memory could be had.
-  bool Append(CompletionPacket packet) {
+  bool Append(const CompletionPacket& packet) {
     try {
-      packets_.push_back(std::move(packet));
+      packets_.push_back(packet);
     } catch (const std::bad_alloc&) {
       return false;
     }
@@ -82,11 +81,11 @@ class CompletionPort {
 };
 
 template <typename Admit>
-bool CompletionPort::PostIf(CompletionPacket packet, Admit admit) {
+bool CompletionPort::PostIf(const CompletionPacket& packet, Admit admit) {
   bool wake;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!admit() || !Append(std::move(packet))) return false;
+    if (!admit() || !Append(packet)) return false;
     wake = waiters_ > wakesPending_;
     if (wake) ++wakesPending_;
   }
