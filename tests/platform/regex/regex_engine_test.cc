@@ -230,11 +230,16 @@ TEST(RegexEngineTest, CutShortSearchKeepsTheMatchesBeforeTheCut) {
 }
 
 // Raised 100 ms in, the flag must end a search that would otherwise run for
-// its whole time budget.
+// its whole time budget. The input is made and the engine has run once
+// before the clock starts: on a slow (sanitized) build the first run's
+// set-up alone took longer than the 100 ms, and the interrupt came before
+// the first match.
 TEST(RegexEngineTest, InterruptFromAnotherThreadEndsTheSearch) {
   std::atomic<bool> interrupt{false};
   RegexEngine engine("(a+)+[bc]");
   engine.SetInterruptFlag(&interrupt);
+  const std::string input = "ab " + RunawayMebibyte();
+  ASSERT_EQ(engine.Execute("ab")->Count(), 1);
   steady_clock::time_point raisedAt;
   auto begin = steady_clock::now();
   std::thread raiser([&] {
@@ -242,7 +247,7 @@ TEST(RegexEngineTest, InterruptFromAnotherThreadEndsTheSearch) {
     raisedAt = steady_clock::now();
     interrupt = true;
   });
-  auto matches = engine.Execute("ab " + RunawayMebibyte());
+  auto matches = engine.Execute(input);
   auto end = steady_clock::now();
   raiser.join();
   std::cout << "ended " << Milliseconds(end - raisedAt) << " ms after the interrupt\n";
