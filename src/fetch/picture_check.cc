@@ -1,7 +1,5 @@
 #include "fetch/picture_check.h"
 
-#include <cstring>
-
 namespace tarvik {
 namespace {
 
@@ -39,26 +37,55 @@ uint32_t LittleEndian32(std::string_view bytes) {
 void PictureCheck::Feed(std::string_view piece) {
   if (piece.empty()) return;
   if (head_.size() < kHeadBytes) head_.append(piece.substr(0, kHeadBytes - head_.size()));
-  // A marker may straddle two pieces: the seam is looked at too.
-  std::string seam = tail_;
-  seam.append(piece.substr(0, 3));
-  Scan(seam);
-  Scan(piece);
+  if (walking_) WalkJpegSegments(piece, size_);
   size_ += static_cast<int64_t>(piece.size());
-  tail_.append(piece.substr(piece.size() > 3 ? piece.size() - 3 : 0));
-  if (tail_.size() > 3) tail_.erase(0, tail_.size() - 3);
+  if (piece.size() >= kTrailBytes) {
+    tail_.assign(piece.substr(piece.size() - kTrailBytes));
+    return;
+  }
+  if (tail_.size() + piece.size() > kTrailBytes)
+    tail_.erase(0, tail_.size() + piece.size() - kTrailBytes);
+  tail_.append(piece);
 }
 
-void PictureCheck::Scan(std::string_view bytes) {
-  const char* p = bytes.data();
-  const char* end = p + bytes.size();
-  while (!jpegEnd_ && p < end) {
-    p = static_cast<const char*>(std::memchr(p, 0xFF, static_cast<size_t>(end - p)));
-    if (p == nullptr) break;
-    if (p + 1 < end && p[1] == '\xD9') jpegEnd_ = true;
-    ++p;
+void PictureCheck::WalkJpegSegments(std::string_view piece, int64_t pieceAt) {
+  const int64_t pieceEnd = pieceAt + static_cast<int64_t>(piece.size());
+  while (walking_) {
+    int64_t next = segmentAt_ + static_cast<int64_t>(segmentHead_.size());
+    if (next >= pieceEnd) return;
+    segmentHead_.append(piece.substr(static_cast<size_t>(next - pieceAt), 4 - segmentHead_.size()));
+    if (segmentHead_.size() < 4) return;
+    auto byte = [this](size_t i) { return static_cast<unsigned char>(segmentHead_[i]); };
+    unsigned char code = byte(1);
+    if (byte(0) != 0xFF) {
+      // Not laid out as headers should be: any end marker will do.
+      imageDataAt_ = 0;
+      walking_ = false;
+    } else if (code == 0xDA) {
+      imageDataAt_ = segmentAt_;
+      walking_ = false;
+    } else if (code == 0xFF || code == 0x01 || (code >= 0xD0 && code <= 0xD7)) {
+      // A fill byte, or a marker without a length.
+      int64_t step = code == 0xFF ? 1 : 2;
+      segmentAt_ += step;
+      segmentHead_.erase(0, static_cast<size_t>(step));
+    } else {
+      int64_t length = (int64_t{byte(2)} << 8) | byte(3);
+      if (length < 2) {
+        imageDataAt_ = 0;
+        walking_ = false;
+      }
+      segmentAt_ += 2 + length;
+      segmentHead_.clear();
+    }
   }
-  if (!pngEnd_ && bytes.find("IEND") != std::string_view::npos) pngEnd_ = true;
+}
+
+bool PictureCheck::JpegEnded() const {
+  size_t end = tail_.rfind("\xFF\xD9");
+  if (end == std::string::npos) return false;
+  int64_t endAt = size_ - static_cast<int64_t>(tail_.size()) + static_cast<int64_t>(end);
+  return imageDataAt_ != kNotSeen && endAt > imageDataAt_;
 }
 
 PictureCheck::Kind PictureCheck::KindOf() const {
@@ -76,9 +103,9 @@ std::string PictureCheck::Problem() const {
   if (size_ == 0) return "an empty answer instead of a picture";
   switch (KindOf()) {
     case Kind::kJpeg:
-      return jpegEnd_ ? "" : "cut short: no JPEG end marker";
+      return JpegEnded() ? "" : "cut short: no JPEG end marker";
     case Kind::kPng:
-      return pngEnd_ ? "" : "cut short: no PNG end chunk";
+      return tail_.find("IEND") != std::string::npos ? "" : "cut short: no PNG end chunk";
     case Kind::kGif:
       return tail_.ends_with(';') ? "" : "cut short: no GIF trailer";
     case Kind::kWebp: {

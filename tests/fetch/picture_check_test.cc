@@ -16,7 +16,15 @@ std::string ProblemOf(const std::string& body, size_t step) {
 }
 
 TEST(PictureCheckTest, OnlyWholePicturesPass) {
-  const std::string jpeg = std::string("\xFF\xD8\xFF\xE0", 4) + std::string(300, 'j') + "\xFF\xD9";
+  // Start marker, a header segment, an EXIF segment whose thumbnail has an
+  // end marker of its own, the start of the image data (escaped FF bytes in
+  // it), the end marker.
+  const std::string thumbnail = std::string("\xFF\xD8", 2) + std::string(20, 't') + "\xFF\xD9";
+  const std::string headers = std::string("\xFF\xD8\xFF\xE0\x00\x10", 6) + std::string(14, 'h') +
+                              std::string("\xFF\xE1\x00", 3) + char(2 + thumbnail.size()) +
+                              thumbnail + std::string("\xFF\xDA\x00\x08", 4) + std::string(6, 's');
+  const std::string data = std::string(300, 'j') + std::string("\xFF\x00", 2) + std::string(9, 'j');
+  const std::string jpeg = headers + data + "\xFF\xD9";
   const std::string png =
       std::string("\x89PNG\r\n\x1A\n", 8) + std::string(50, 'p') + "IEND\xAE\x42\x60\x82";
   const std::string webp = std::string("RIFF\x0C\x00\x00\x00WEBPVP8 ", 16);
@@ -28,7 +36,13 @@ TEST(PictureCheckTest, OnlyWholePicturesPass) {
   const Case cases[] = {
       {"jpeg", jpeg, ""},
       {"jpeg with filler after its end", jpeg + std::string(5000, '\0'), ""},
-      {"jpeg cut short", jpeg.substr(0, 200), "cut short: no JPEG end marker"},
+      {"jpeg cut short", jpeg.substr(0, jpeg.size() - 100), "cut short: no JPEG end marker"},
+      {"jpeg cut after its thumbnail", headers, "cut short: no JPEG end marker"},
+      {"jpeg cut inside its headers", jpeg.substr(0, 30), "cut short: no JPEG end marker"},
+      {"jpeg with too much after its end", jpeg + std::string(PictureCheck::kTrailBytes + 1, 'x'),
+       "cut short: no JPEG end marker"},
+      {"jpeg with a header it cannot walk",
+       std::string("\xFF\xD8\xFF\xE0\x00\x01", 6) + data + "\xFF\xD9", ""},
       {"png", png, ""},
       {"png cut short", png.substr(0, 40), "cut short: no PNG end chunk"},
       {"gif", "GIF89a" + std::string(20, 'g') + ";", ""},
