@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/encoding/encoding.h"
+#include "platform/encoding/gbk_codec.h"
 #include "platform/fs/file_writer.h"
 #include "text/gbk_char.h"
 
@@ -32,7 +33,10 @@ std::string ShownPath(std::string_view gbkPath) {
   return separated;
 }
 
-std::string NativePath(std::string_view gbkPath) { return GbkToUtf8(ShownPath(gbkPath)); }
+// The codec's tables, not iconv: every picture's path passes here twice.
+std::string NativePath(std::string_view gbkPath) {
+  return GbkCodec::Instance().ToUtf8(ShownPath(gbkPath));
+}
 
 int32_t PathExists(std::string_view gbkPath) {
   fs::path path;
