@@ -115,18 +115,19 @@ void FileWriter::Discard() {
 
 bool FileWriter::Write(std::string_view bytes) {
   if (!Ok()) return false;
-  // Pieces arrive at 16 KiB: gathering them saves a system call per piece.
-  if (pending_.size() + bytes.size() <= kBufferBytes) {
-    pending_.append(bytes);
-    return true;
-  }
-  return Flush() && WriteNow(bytes);
+  // Pieces arrive at 16 KiB at most: gathering them costs less than a
+  // system call each.
+  if (pending_.size() + bytes.size() > kBufferBytes && !Flush()) return false;
+  if (bytes.size() > kBufferBytes) return WriteNow(bytes);
+  if (pending_.capacity() == 0) pending_.reserve(kFirstBufferBytes);
+  pending_.append(bytes);
+  return true;
 }
 
 bool FileWriter::Flush() {
-  std::string pending = std::move(pending_);
-  pending_.clear();
-  return WriteNow(pending);
+  bool written = WriteNow(pending_);
+  pending_.clear();  // keeps its capacity for the next pieces
+  return written;
 }
 
 bool FileWriter::WriteNow(std::string_view bytes) {

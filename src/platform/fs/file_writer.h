@@ -40,6 +40,9 @@ class FileWriter {
 
  private:
   static constexpr size_t kBufferBytes = size_t{256} * 1024;
+  // Enough for most pictures, and small enough to come from the heap
+  // rather than a mapping of its own.
+  static constexpr size_t kFirstBufferBytes = size_t{64} * 1024;
 
   bool Fail(const char* what);
   bool Flush();
