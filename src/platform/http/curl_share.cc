@@ -79,9 +79,8 @@ CURL* AcquireEasyHandle() {
 void ReleaseEasyHandle(CURL* handle) {
   if (handle == nullptr) return;
   // What the next borrower must not inherit: the cookies of this one's
-  // conversation and any option it set.
+  // conversation. Its options go with the reset every transfer starts with.
   curl_easy_setopt(handle, CURLOPT_COOKIELIST, "ALL");
-  curl_easy_reset(handle);
   {
     std::lock_guard lock(poolMutex);
     auto& idle = IdleHandles();

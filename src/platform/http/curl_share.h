@@ -30,8 +30,9 @@ bool InitHttpLibrary();
 // as much as a keep-alive request itself, so components borrow them.
 CURL* AcquireEasyHandle();
 
-// Returns |handle| to the pool with its cookies forgotten and its options
-// reset, or frees it when the pool is full. Thread-safe.
+// Returns |handle| to the pool with its cookies forgotten, or frees it when
+// the pool is full. Its options still point at its last transfer: whoever
+// borrows it resets them before a transfer (curl_easy_reset). Thread-safe.
 void ReleaseEasyHandle(CURL* handle);
 
 // Turns on the cookie engine of |handle| unless it is on already. The
