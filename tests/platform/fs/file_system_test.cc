@@ -147,7 +147,7 @@ TEST_F(FileSystemTest, NamesWithCharactersGbkLacksStayDistinct) {
   EXPECT_EQ(Names(Native(root_)), names);
   // All of them in one path, as separate levels.
   std::string nested = root_;
-  for (const auto& name : names) nested += "\\" + Utf8ToGbk(name);
+  for (const auto& name : names) nested.append("\\").append(Utf8ToGbk(name));
   ASSERT_EQ(EnsureFolder(nested), 1);
   fs::path expected = Native(root_);
   for (const auto& name : names) expected /= name;
