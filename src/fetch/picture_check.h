@@ -27,7 +27,7 @@ class PictureCheck {
   // PNG's end is allowed, as viewers allow it.
   std::string Problem() const;
 
-  static constexpr size_t kTrailBytes = size_t{16} * 1024;
+  static constexpr size_t kTrailBytes = size_t{4} * 1024;
 
  private:
   enum class Kind { kUnknown, kJpeg, kPng, kGif, kWebp };

@@ -35,7 +35,7 @@ TEST(PictureCheckTest, OnlyWholePicturesPass) {
   };
   const Case cases[] = {
       {"jpeg", jpeg, ""},
-      {"jpeg with filler after its end", jpeg + std::string(5000, '\0'), ""},
+      {"jpeg with filler after its end", jpeg + std::string(3000, '\0'), ""},
       {"jpeg cut short", jpeg.substr(0, jpeg.size() - 100), "cut short: no JPEG end marker"},
       {"jpeg cut after its thumbnail", headers, "cut short: no JPEG end marker"},
       {"jpeg cut inside its headers", jpeg.substr(0, 30), "cut short: no JPEG end marker"},
