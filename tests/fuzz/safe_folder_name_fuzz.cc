@@ -1,6 +1,7 @@
 // SafeFolderName (platform/fs): whatever a site sends as a title, the name
 // made of it is one well-formed folder name directly below its folder, also
-// with a file name joined behind it, and making it safe again changes nothing.
+// with a file name joined behind it, every character of it readable (so two
+// names are two folders), and making it safe again changes nothing.
 // Input: the title as system text.
 #include <cstdint>
 #include <string>
@@ -42,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       TARVIK_FUZZ_CHECK(IsGbkTrailByte(second) || (second >= '0' && second <= '9'));
     }
   }
+  // Every character is readable, so two different names are two folders.
+  TARVIK_FUZZ_CHECK(Utf8ToGbk(GbkToUtf8(name)) == name);
   TARVIK_FUZZ_CHECK(GbkToUtf8(name).size() <= kMaxFolderNameUtf8Bytes);
   TARVIK_FUZZ_CHECK(SafeFolderName(name) == name);
 

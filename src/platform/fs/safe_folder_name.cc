@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/encoding/encoding.h"
+#include "platform/encoding/gbk_codec.h"
 #include "platform/fs/file_system.h"
 #include "text/gbk_char.h"
 
@@ -82,8 +83,16 @@ std::string SafeFolderName(std::string_view gbkName) {
     }
     if (IsGbkLeadByte(c) && i + 1 < gbkName.size() &&
         IsGbkTrailByte(static_cast<unsigned char>(gbkName[i + 1]))) {
-      // A double-byte character stays whole, even when its second byte is 0x5C.
-      name.append(gbkName.substr(i, 2));
+      // A double-byte character stays whole, even when its second byte is
+      // 0x5C. A pair the code page cannot read (its user-defined area) would
+      // be "?" on disk, one folder for every such title: it becomes "_", and
+      // the ledger tells names that end up equal apart.
+      std::string_view pair = gbkName.substr(i, 2);
+      if (GbkCodec::Instance().ToUtf8(pair) == "?") {
+        name.push_back('_');
+      } else {
+        name.append(pair);
+      }
       i += 2;
       continue;
     }
