@@ -15,7 +15,8 @@ namespace {
 // A line of decimal sizes, then the texts one after another.
 std::string EncodeTexts(const std::vector<std::string_view>& texts, std::string numbers) {
   for (std::string_view text : texts) {
-    numbers += " " + ToDecimal(static_cast<int32_t>(text.size()));
+    numbers += ' ';
+    numbers += ToDecimal(static_cast<int32_t>(text.size()));
   }
   std::string record = std::move(numbers) + "\n";
   for (std::string_view text : texts) record += text;

@@ -40,7 +40,8 @@ std::string StateText(CrawlState state) {
 }
 
 std::string TwoDigits(int64_t n) {
-  return (n < 10 ? "0" : "") + ToDecimal(static_cast<int32_t>(n));
+  std::string digits = ToDecimal(static_cast<int32_t>(n));
+  return n < 10 ? "0" + digits : digits;
 }
 
 // "12.3 秒", "4 分 05 秒", "1 小时 02 分".
