@@ -9,7 +9,6 @@
 #include "fetch/fetch_url.h"
 #include "fetch/picture_check.h"
 #include "mainwindow/control_ids.h"
-#include "platform/fs/file_system.h"
 #include "platform/fs/file_writer.h"
 #include "platform/http/http_component.h"
 #include "site/site_address.h"
@@ -97,15 +96,9 @@ void DownloadImageTask(Crawl& g) {
   std::optional<GalleryEntry> gallery = g.galleries.Get(job->gallery);
   if (!gallery) return;
 
+  // Only missing pictures are queued (StartGallery looked): no second look
+  // at the disk here.
   std::string path = PicturePath(gallery->folder, job->number);
-  // Resuming a crawl: a picture already on disk is neither fetched nor
-  // written again.
-  if (PathExists(path)) {
-    g.counters.skippedImageCount.fetch_add(1);
-    SetProgressCell(g, job->row, g.galleries.AddOnDisk(job->gallery), gallery->announced);
-    g.ledger.ClearFailure(gallery->url, job->number);
-    return;
-  }
 
   std::string imageUrl = ImageUrl(g.settings.ImageServer(), gallery->url, job->number);
   PictureAttempt last;
