@@ -32,6 +32,22 @@ enum class Sighting {
   kFailed,    // its page could not be read
 };
 
+// Pictures queued and not yet taken by a download task. A gallery waits for
+// the queue to drain below this before it queues its own, so that a crawl
+// of any size holds a bounded number of jobs: gallery pages are read much
+// faster than their pictures are fetched.
+constexpr int32_t kMaxQueuedPictures = 10'000;
+constexpr int64_t kQueueCheckMs = 20;
+
+// False when Stop came first.
+bool WaitForRoomInQueue(Crawl& g) {
+  Clock& clock = g.gate.GetClock();
+  while (g.imageQueue.Count() > kMaxQueuedPictures) {
+    if (!clock.SleepUntil(clock.NowMs() + kQueueCheckMs, *g.stopFlag)) return false;
+  }
+  return !g.StopRequested();
+}
+
 // The folder's own name: what follows the category folder.
 std::string OwnName(const LedgerGallery& gallery) {
   size_t skip = gallery.category.empty() ? 0 : gallery.category.size() + 1;
@@ -141,6 +157,7 @@ void StartGallery(Crawl& g, const LedgerGallery& gallery, std::string_view count
   g.counters.totalImageCount.fetch_add(considered);
   g.counters.skippedImageCount.fetch_add(considered - static_cast<int32_t>(missing.size()));
 
+  if (!missing.empty() && !WaitForRoomInQueue(g)) return;
   std::lock_guard<CriticalSection> lock(g.sharedLock);
   int32_t row = AddRow(g, OwnName(gallery), countText);
   g.galleries.NoteRow(row, {gallery.url, folder, gallery.announced});
