@@ -197,8 +197,10 @@ class WindowModel {
     size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
   };
 
-  // Most changes kept for ChangesSince; older viewers get "everything".
-  static constexpr size_t kMaxLoggedChanges = 1 << 16;
+  // Most changes kept for ChangesSince; older viewers get "everything". A
+  // view asks several times a second, and a fast crawl makes some thousand
+  // changes in that time; a headless run, which asks never, keeps this many.
+  static constexpr size_t kMaxLoggedChanges = 1 << 14;
 
   ControlState* Find(std::string_view name, ControlKind kind);
   const ControlState* Find(std::string_view name, ControlKind kind) const;
