@@ -181,6 +181,12 @@ bool Ledger::Prepare(bool writable, std::string* why) {
     }
   }
   if (!writable) return true;
+  // The ledger is written in batches and read mostly from its own memory: a
+  // page cache of 512 KiB serves it as well as SQLite's default 2 MiB.
+  if (db_.Exec("PRAGMA cache_size=-512") != SQLITE_OK) {
+    *why = db_.Error();
+    return false;
+  }
   // WAL and NORMAL sync: a commit is a write to the log, safe against a
   // killed process; only a power failure may lose the last commits.
   // NORMAL first: switching a new file to WAL then syncs less.
