@@ -97,7 +97,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
   app.add_option("--picture-width", options->pictureWidth, "--serve-demo: picture width in pixels")
       ->check(CLI::Range(16, 4096));
   app.add_option("--picture-padding", options->picturePadding,
-                 "--serve-demo: bytes added after each picture's end (large pictures, streamed)")
+                 "--serve-demo: bytes of filler inside each picture (large pictures, streamed)")
       ->check(CLI::Range(int64_t{0}, int64_t{1} << 32));
   app.footer(
       "exit status: 0 every announced image saved or already on disk; 1 some images failed;\n"

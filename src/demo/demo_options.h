@@ -45,8 +45,9 @@ struct DemoOptions {
   int pictureWidth = 480;
   int pictureHeight = 360;
   int jpegQuality = 85;
-  // Bytes of filler after each picture's end (viewers ignore them), made as
-  // they are sent: pictures of any size without holding them.
+  // Bytes of filler inside each picture (comment segments behind its start
+  // marker, rounded up to whole segments), made as they are sent: pictures of
+  // any size without holding them.
   int64_t picturePadding = 0;
   // Index (from 0) of a category whose own pages are served in UTF-8 instead
   // of GBK; -1 for none. The home page stays GBK.

@@ -341,15 +341,25 @@ int DemoSite::ServePicture(const httplib::Request& request, httplib::Response& r
     return 200;
   }
   if (options_.picturePadding > 0) {
-    auto size = bytes->size() + static_cast<size_t>(options_.picturePadding);
-    response.set_content_provider(
-        size, "image/jpeg", [bytes](size_t offset, size_t length, httplib::DataSink& sink) {
-          static const std::string filler(size_t{64} * 1024, '\0');
-          if (offset < bytes->size()) {
-            return sink.write(bytes->data() + offset, bytes->size() - offset);
-          }
-          return sink.write(filler.data(), std::min(length, filler.size()));
-        });
+    // Comment segments of the largest size after the start marker: a large
+    // picture a viewer (and the crawl's check) takes for whole.
+    constexpr size_t kSegment = 4 + 65533;
+    static const std::string segment =
+        std::string("\xFF\xFE\xFF\xFF", 4) + std::string(65533, '\0');
+    auto padding = static_cast<size_t>(options_.picturePadding);
+    padding = (padding + kSegment - 1) / kSegment * kSegment;
+    response.set_content_provider(bytes->size() + padding, "image/jpeg",
+                                  [bytes, padding](size_t offset, size_t, httplib::DataSink& sink) {
+                                    constexpr size_t kStart = 2;  // the start marker
+                                    if (offset < kStart)
+                                      return sink.write(bytes->data() + offset, kStart - offset);
+                                    if (offset < kStart + padding) {
+                                      size_t within = (offset - kStart) % kSegment;
+                                      return sink.write(segment.data() + within, kSegment - within);
+                                    }
+                                    size_t at = offset - padding;
+                                    return sink.write(bytes->data() + at, bytes->size() - at);
+                                  });
     return 200;
   }
   if (fault && fault->kind == PictureFaultKind::kEndless) {
