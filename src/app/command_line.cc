@@ -65,7 +65,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
                  "(0: none, the default)");
   app.add_option("--max-wait", options->maxWait,
                  "longest wait, in seconds, a site may ask for with Retry-After (1 to 3600, "
-                 "default 120)");
+                 "default 120); a longer one gives the host up for the run");
   app.add_flag("--insecure", options->insecure,
                "do not verify the certificates of https:// sites (they are verified by default)");
   app.add_flag("--verify-tls", options->verifyTls,
@@ -99,6 +99,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
   app.add_option("--picture-padding", options->picturePadding,
                  "--serve-demo: bytes of filler inside each picture (large pictures, streamed)")
       ->check(CLI::Range(int64_t{0}, int64_t{1} << 32));
+  app.add_option("--retry-after", options->retryAfterSeconds,
+                 "--serve-demo: answer every picture 429 with this Retry-After, in seconds")
+      ->check(CLI::Range(0, 999999999));
   app.footer(
       "exit status: 0 every announced image saved or already on disk; 1 some images failed;\n"
       "             2 bad arguments or settings; 128+N stopped by signal N: 130 Ctrl-C,\n"

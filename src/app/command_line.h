@@ -47,6 +47,7 @@ struct AppOptions {
   int maxPictures = 20;
   int pictureWidth = 480;  // pixels; the height is three quarters of it
   int64_t picturePadding = 0;
+  int retryAfterSeconds = 0;
 };
 
 // Exit statuses of the program.

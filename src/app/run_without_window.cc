@@ -39,6 +39,7 @@ std::optional<int> RunWithoutWindow(const AppOptions& options) {
       demo.pictureWidth = options.pictureWidth;
       demo.pictureHeight = options.pictureWidth * 3 / 4;
       demo.picturePadding = options.picturePadding;
+      demo.pictureRetryAfterSeconds = options.retryAfterSeconds;
       return ServeDemoUntilInterrupted(demo, options.port);
     }
     case AppMode::kHeadless:

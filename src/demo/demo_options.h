@@ -45,6 +45,9 @@ struct DemoOptions {
   int pictureWidth = 480;
   int pictureHeight = 360;
   int jpegQuality = 85;
+  // Every picture request answered 429 with "Retry-After: <this>" (seconds):
+  // a site that asks for a long pause. 0 for none.
+  int pictureRetryAfterSeconds = 0;
   // Bytes of filler inside each picture (comment segments behind its start
   // marker, rounded up to whole segments), made as they are sent: pictures of
   // any size without holding them.

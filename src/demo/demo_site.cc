@@ -276,9 +276,13 @@ int DemoSite::ServePicture(const httplib::Request& request, httplib::Response& r
     Answer(response, 500, "500 Internal Server Error");
     return 500;
   }
-  if (fault && fault->kind == PictureFaultKind::kRateLimited) {
+  if (options_.pictureRetryAfterSeconds > 0 ||
+      (fault && fault->kind == PictureFaultKind::kRateLimited)) {
+    int seconds = fault && fault->kind == PictureFaultKind::kRateLimited
+                      ? fault->stallMs / 1000
+                      : options_.pictureRetryAfterSeconds;
     Answer(response, 429, "429 Too Many Requests");
-    response.set_header("Retry-After", std::to_string(fault->stallMs / 1000));
+    response.set_header("Retry-After", std::to_string(seconds));
     return 429;
   }
   if (fault && fault->kind == PictureFaultKind::kResetConnection) {

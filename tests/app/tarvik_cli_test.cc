@@ -396,6 +396,37 @@ TEST_F(TarvikCliTest, AClosedStdoutDoesNotStopTheCrawl) {
   EXPECT_EQ(server.Wait(20), 0);
 }
 
+// A site that answers every picture "come back tomorrow" is not waited for:
+// the run ends at once with status 1, saying what the site asked, and a
+// later run with --retry-failed picks the pictures up.
+TEST_F(TarvikCliTest, ASiteAskingForADaysPauseFailsItsPicturesAtOnce) {
+  std::vector<std::string> storm = kSmallSite;
+  storm.insert(storm.end(), {"--retry-after", "86400"});
+  Process server = ServeDemo(storm, dir_ / "server");
+  const std::string port = StartServer(server);
+  ASSERT_FALSE(port.empty()) << server.Err();
+  const std::string out = (dir_ / "out").string();
+  std::vector<std::string> args = ServedSiteArgs({"--headless"}, port);
+  args.insert(args.end(), {"--out", out, "--max-wait", "60"});
+  Process tarvik(args, dir_);
+  EXPECT_EQ(tarvik.Wait(60), 1) << tarvik.Err();
+  EXPECT_NE(tarvik.Err().find("site asked to wait 86400 s (Retry-After)"), std::string::npos)
+      << tarvik.Err().substr(0, 800);
+  EXPECT_EQ(CountJpegs(out), 0);
+  server.Signal(SIGTERM);
+  EXPECT_EQ(server.Wait(20), 0);
+
+  Process patient = ServeDemo(kSmallSite, dir_ / "patient");
+  const std::string patientPort = StartServer(patient);
+  ASSERT_FALSE(patientPort.empty()) << patient.Err();
+  args = ServedSiteArgs({"--headless", "--quiet", "--retry-failed"}, patientPort);
+  args.insert(args.end(), {"--out", out});
+  Process retry(args, dir_);
+  EXPECT_EQ(retry.Wait(), 0) << retry.Err();
+  EXPECT_NE(LastLine(retry.Out()).find("failed=0"), std::string::npos) << retry.Out();
+  EXPECT_GT(CountJpegs(out), 0);
+}
+
 TEST_F(TarvikCliTest, AKilledCrawlIsCompletedByTheNextRunWithoutDuplicates) {
   std::vector<std::string> site = kSmallSite;
   site.insert(site.end(), {"--latency", "50"});

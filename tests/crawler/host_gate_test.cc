@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "crawler/politeness/retry_policy.h"
 #include "support/manual_clock.h"
 
 namespace tarvik {
@@ -112,6 +113,63 @@ TEST_F(HostGateTest, StopEndsEveryWait) {
   stop_ = true;
   EXPECT_FALSE(gate_.Wait("h:80", stop_));
   EXPECT_FALSE(gate_.Wait("other:80", stop_));
+}
+
+// A site asking for a day is not waited for: its host is given up for the
+// crawl at the first such answer, and what is left for it fails without a
+// request. Other hosts go on; a wait within the rules is waited.
+TEST_F(HostGateTest, ARetryAfterBeyondTheLongestWaitGivesTheHostUp) {
+  gate_.SetRules({.maxBackOffMs = 5000});
+  RetryPolicy retry(gate_, std::make_shared<std::atomic<bool>>(false));
+  retry.SetRules(3, 100);
+  int calls = 0;
+  auto asksForADay = [&](int) {
+    ++calls;
+    return AttemptResult{
+        .retry = true, .outcome = {TransferCode::kCompleted, 429, {}}, .retryAfter = "86400"};
+  };
+  const std::string reason = "site asked to wait 86400 s (Retry-After)";
+  RetryRun first = retry.Run("http://img:80/pic/1/1.jpg", nullptr, asksForADay);
+  EXPECT_EQ(first.attempts, 1);
+  EXPECT_EQ(first.hostGivenUp, reason);
+  RetryRun later = retry.Run("http://img:80/pic/1/2.jpg", nullptr, asksForADay);
+  EXPECT_EQ(later.attempts, 0);
+  EXPECT_EQ(later.hostGivenUp, reason);
+  EXPECT_EQ(calls, 1);
+
+  RetryRun other = retry.Run("http://page:80/x.html", nullptr, [](int) {
+    AttemptResult saved;
+    saved.ok = true;
+    return saved;
+  });
+  EXPECT_EQ(other.attempts, 1);
+  EXPECT_TRUE(other.hostGivenUp.empty());
+  int shortCalls = 0;
+  RetryRun patient = retry.Run("http://short:80/1.jpg", nullptr, [&](int) {
+    ++shortCalls;
+    return AttemptResult{.ok = shortCalls == 2,
+                         .retry = true,
+                         .outcome = {TransferCode::kCompleted, 429, {}},
+                         .retryAfter = "4"};
+  });
+  EXPECT_EQ(patient.attempts, 2);
+  EXPECT_TRUE(patient.hostGivenUp.empty());
+  // The rules of the next crawl forget it.
+  gate_.SetRules({.maxBackOffMs = 5000});
+  EXPECT_TRUE(gate_.GivenUp("img:80").empty());
+}
+
+TEST_F(HostGateTest, GivingAHostUpLetsItsWaitersGo) {
+  gate_.SetRules({.connectionsPerHost = 1});
+  std::optional<HostGate::Turn> held = gate_.Wait("h:80", stop_);
+  ASSERT_TRUE(held);
+  std::atomic<bool> waited{true};
+  std::thread waiter([&] { waited = gate_.Wait("h:80", stop_).has_value(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  gate_.GiveUp("h:80", "why");
+  waiter.join();
+  EXPECT_FALSE(waited.load());
+  EXPECT_EQ(gate_.GivenUp("h:80"), "why");
 }
 
 }  // namespace

@@ -65,6 +65,7 @@ std::optional<HostGate::Turn> HostGate::Wait(const std::string& host,
   while (true) {
     if (stop.load()) return std::nullopt;
     HostState& state = hosts_[host];
+    if (!state.givenUp.empty()) return std::nullopt;
     int64_t now = GetClock().NowMs();
     int64_t ready = ReadyAt(state);
     bool slot = rules_.connectionsPerHost <= 0 || state.inFlight < rules_.connectionsPerHost;
@@ -100,6 +101,21 @@ void HostGate::BackOff(const std::string& host, int64_t ms) {
   ms = std::clamp<int64_t>(ms, 0, rules_.maxBackOffMs);
   HostState& state = hosts_[host];
   state.blockedUntil = std::max(state.blockedUntil, GetClock().NowMs() + ms);
+}
+
+void HostGate::GiveUp(const std::string& host, const std::string& reason) {
+  {
+    std::lock_guard lock(mutex_);
+    HostState& state = hosts_[host];
+    if (state.givenUp.empty()) state.givenUp = reason.empty() ? "given up" : reason;
+  }
+  changed_.notify_all();
+}
+
+std::string HostGate::GivenUp(const std::string& host) const {
+  std::lock_guard lock(mutex_);
+  auto it = hosts_.find(host);
+  return it == hosts_.end() ? std::string() : it->second.givenUp;
 }
 
 std::vector<std::pair<std::string, int64_t>> HostGate::BackingOff() const {

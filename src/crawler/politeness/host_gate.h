@@ -64,12 +64,22 @@ class HostGate {
 
   // Waits until |host| may be sent a request: its back-off is over, the rate
   // and the pause allow one, and a connection slot is free. Nothing when
-  // |stop| rises meanwhile (checked every tenth of a second).
+  // |stop| rises meanwhile (checked every tenth of a second) or the host is
+  // given up (see GivenUp).
   std::optional<Turn> Wait(const std::string& host, const std::atomic<bool>& stop);
 
   // No request goes to |host| for |ms| (at most the rules' maxBackOffMs) from
   // now; a longer back-off already running stays.
   void BackOff(const std::string& host, int64_t ms);
+
+  // No request goes to |host| again until the rules are set anew (the next
+  // crawl): it asked for a wait longer than the rules allow. |reason| says
+  // so for the user; the first one given stays. Threads waiting for the host
+  // are let go.
+  void GiveUp(const std::string& host, const std::string& reason);
+
+  // Why |host| was given up; empty while it is not.
+  std::string GivenUp(const std::string& host) const;
 
   // The hosts backing off now, each with the milliseconds left.
   std::vector<std::pair<std::string, int64_t>> BackingOff() const;
@@ -80,6 +90,7 @@ class HostGate {
     int64_t nextAllowed = 0;    // the pause after the last request
     std::deque<int64_t> sends;  // the latest request times, for the rate
     int32_t inFlight = 0;
+    std::string givenUp;  // why no request goes to the host any more
   };
 
   void Release(const std::string& host);

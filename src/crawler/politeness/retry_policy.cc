@@ -23,11 +23,11 @@ int64_t RetryPolicy::GrowingDelayMs(int failed) const {
   return static_cast<int64_t>(static_cast<double>(base) * jitter(random));
 }
 
-int RetryPolicy::Run(std::string_view url, std::atomic<int32_t>* busy,
-                     const std::function<AttemptResult(int attempt)>& attempt) {
+RetryRun RetryPolicy::Run(std::string_view url, std::atomic<int32_t>* busy,
+                          const std::function<AttemptResult(int attempt)>& attempt) {
   const std::string host = HostKey(url);
   const int maxAttempts = Attempts();
-  int made = 0;
+  RetryRun run;
   for (int n = 1; n <= maxAttempts; ++n) {
     // The host's turn: its rate, its back-off; nothing is sent after Stop.
     // Waiting for it is not working: |busy| counts only the request itself.
@@ -37,14 +37,25 @@ int RetryPolicy::Run(std::string_view url, std::atomic<int32_t>* busy,
     {
       std::optional<ActiveTask> active;
       if (busy != nullptr) active.emplace(*busy);
-      made = n;
+      run.attempts = n;
       result = attempt(n);
     }
     turn.reset();
-    if (result.ok || !result.retry || n == maxAttempts) break;
+    if (result.ok) return run;
+    if (GiveUpIfAskedTooLong(host, result) || !result.retry || n == maxAttempts) break;
     if (!PauseAfterFailure(n, host, result.outcome, result.retryAfter)) break;
   }
-  return made;
+  run.hostGivenUp = gate_.GivenUp(host);
+  return run;
+}
+
+bool RetryPolicy::GiveUpIfAskedTooLong(const std::string& host, const AttemptResult& result) {
+  if (result.outcome.status != 429 && result.outcome.status != 503) return false;
+  std::optional<int64_t> asked = RetryAfterMs(result.retryAfter);
+  if (!asked || *asked <= gate_.Rules().maxBackOffMs) return false;
+  gate_.GiveUp(host,
+               "site asked to wait " + std::to_string((*asked + 999) / 1000) + " s (Retry-After)");
+  return true;
 }
 
 bool RetryPolicy::PauseAfterFailure(int failed, const std::string& host,

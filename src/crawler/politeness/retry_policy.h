@@ -25,6 +25,14 @@ struct AttemptResult {
   std::string retryAfter;  // the answer's Retry-After, if any
 };
 
+// How the attempts at one page or picture went, beyond the last result.
+struct RetryRun {
+  int attempts = 0;  // calls made: 0 when Stop came first or the host was given up
+  // Why the host gets no more requests this crawl ("site asked to wait
+  // 86400 s (Retry-After)"); empty while it does.
+  std::string hostGivenUp;
+};
+
 class RetryPolicy {
  public:
   // Attempts wait their turn at |gate| and end when *|stop| rises; both
@@ -40,10 +48,12 @@ class RetryPolicy {
   // Makes up to Attempts() calls of |attempt| (given its number, from 1) for
   // |url|, each in its host's turn at the gate, until one is ok or fails in a
   // way that cannot pass, with PauseAfterFailure between two. While a call
-  // runs, *|busy| (may be null) is one higher. Returns how many calls were
-  // made: 0 when Stop came before the first.
-  int Run(std::string_view url, std::atomic<int32_t>* busy,
-          const std::function<AttemptResult(int attempt)>& attempt);
+  // runs, *|busy| (may be null) is one higher. A 429 or 503 whose Retry-After
+  // asks for longer than the gate's longest wait gives the host up for the
+  // rest of the crawl: waiting that long is not crawling, and what is left
+  // fails at once so that a later run can retry it.
+  RetryRun Run(std::string_view url, std::atomic<int32_t>* busy,
+               const std::function<AttemptResult(int attempt)>& attempt);
 
   // After attempt |failed| (from 1) ended with |outcome|, before the next one.
   // A 429 or 503 makes the whole |host| back off, for everyone: as long as its
@@ -57,6 +67,9 @@ class RetryPolicy {
 
  private:
   int64_t GrowingDelayMs(int failed) const;
+  // Gives |host| up when |result| asks for a longer wait than the gate
+  // allows; true when it did.
+  bool GiveUpIfAskedTooLong(const std::string& host, const AttemptResult& result);
 
   HostGate& gate_;
   std::shared_ptr<const std::atomic<bool>> stop_;

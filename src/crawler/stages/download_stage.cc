@@ -102,16 +102,17 @@ void DownloadImageTask(Crawl& g) {
 
   std::string imageUrl = ImageUrl(g.settings.ImageServer(), gallery->url, job->number);
   PictureAttempt last;
-  int attempts = g.retry.Run(imageUrl, &g.counters.activeDownloadTasks, [&](int attempt) {
+  RetryRun run = g.retry.Run(imageUrl, &g.counters.activeDownloadTasks, [&](int attempt) {
     last = FetchOnce(g, imageUrl, gallery->url, path, attempt);
     return last.result;
   });
   if (!last.result.ok) {
     // A picture Stop interrupted is not a failure of the site.
-    if (attempts == 0 || g.StopRequested()) return;
+    if (g.StopRequested() || (run.attempts == 0 && run.hostGivenUp.empty())) return;
+    const std::string& reason = run.hostGivenUp.empty() ? last.reason : run.hostGivenUp;
     g.counters.failedImageCount.fetch_add(1);
-    g.report.Add(ReportKind::kPictureFailed, imageUrl, last.reason);
-    g.ledger.RecordFailure(gallery->url, job->number, last.reason, attempts);
+    g.report.Add(ReportKind::kPictureFailed, imageUrl, reason);
+    g.ledger.RecordFailure(gallery->url, job->number, reason, run.attempts);
     return;
   }
   SetProgressCell(g, job->row, g.galleries.AddOnDisk(job->gallery), gallery->announced);

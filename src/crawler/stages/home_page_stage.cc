@@ -51,9 +51,8 @@ void RunHomePageStage(Crawl& g, HttpRequest& request, RegexObject& regex,
   if (!home.ok) {
     ReportFailedPage(g, siteUrl, home);
     if (!g.StopRequested()) {
-      g.report.Add(
-          ReportKind::kSite, std::string(siteUrl),
-          "the home page could not be read: " + FailureReason(home.outcome, home.attempts));
+      g.report.Add(ReportKind::kSite, std::string(siteUrl),
+                   "the home page could not be read: " + PageFailureReason(home));
     } else {
       // A site that never answers is stopped by hand: the log still says why
       // nothing was crawled.

@@ -31,22 +31,27 @@ PageResult FetchPageOnce(HttpRequest& request, std::string_view url, const Crawl
 
 PageResult FetchPage(Crawl& g, HttpRequest& request, std::string_view url) {
   PageResult result;
-  int made = g.retry.Run(url, nullptr, [&](int /*attempt*/) {
+  RetryRun run = g.retry.Run(url, nullptr, [&](int /*attempt*/) {
     result = FetchPageOnce(request, url, g.network, g.limits.page, g.stopFlag);
     return AttemptResult{.ok = result.ok,
                          .retry = result.outcome.WorthRetrying(),
                          .outcome = result.outcome,
                          .retryAfter = request.GetResponseHeader("Retry-After")};
   });
-  result.attempts = made;
+  result.attempts = run.attempts;
+  result.hostGivenUp = std::move(run.hostGivenUp);
   return result;
 }
 
 void ReportFailedPage(Crawl& g, std::string_view url, const PageResult& result) {
   if (result.ok || g.StopRequested()) return;
   g.counters.failedPageCount.fetch_add(1);
-  g.report.Add(ReportKind::kPageFailed, std::string(url),
-               FailureReason(result.outcome, result.attempts));
+  g.report.Add(ReportKind::kPageFailed, std::string(url), PageFailureReason(result));
+}
+
+std::string PageFailureReason(const PageResult& result) {
+  if (!result.hostGivenUp.empty()) return result.hostGivenUp;
+  return FailureReason(result.outcome, result.attempts);
 }
 
 std::string FailureReason(const TransferOutcome& outcome, int attempts) {

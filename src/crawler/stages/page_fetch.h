@@ -18,6 +18,7 @@ struct PageResult {
   std::string text;         // the page as GBK text; empty unless ok
   TransferOutcome outcome;  // of the last attempt
   int attempts = 0;
+  std::string hostGivenUp;  // why no request went to the page's host, if so
 };
 
 // GETs |url| with |request| (a new exchange on the caller's object, within
@@ -44,6 +45,10 @@ void ReportFailedPage(Crawl& crawl, std::string_view url, const PageResult& resu
 // The reason of a failed page or picture for the user: "HTTP 503 after 3
 // attempts", "timed out: ... after 1 attempt".
 std::string FailureReason(const TransferOutcome& outcome, int attempts);
+
+// The reason of the failed page |result|: why its host was given up, or
+// FailureReason of its last attempt.
+std::string PageFailureReason(const PageResult& result);
 
 // Every page request of the crawl uses this method: servers refuse a
 // lower-case method, so "get" would never read a list or gallery page.
