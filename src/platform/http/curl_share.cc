@@ -4,7 +4,6 @@
 
 #include <array>
 #include <mutex>
-#include <unordered_set>
 #include <vector>
 
 namespace tarvik {
@@ -39,19 +38,23 @@ CURLSH* MakeShare() {
   return share;
 }
 
-// Idle handles kept for reuse; more than this many idle at once are freed.
-constexpr size_t kMaxIdleHandles = 64;
+// Idle handles each thread keeps for its next requests; more are freed. A
+// handle stays on its thread, and with it the memory libcurl gave it: a
+// process-wide pool passed handles between threads, each request locking
+// the pool and freeing memory into another thread's heap.
+constexpr size_t kMaxIdleHandles = 4;
 
-std::mutex poolMutex;
-std::unordered_set<CURL*>& CookieEngines() {  // guarded by poolMutex
-  static std::unordered_set<CURL*> handles;
-  return handles;
-}
-std::vector<CURL*>& IdleHandles() {  // guarded by poolMutex
-  // Never destroyed, like the share the handles point at.
-  static auto* handles = new std::vector<CURL*>;
-  return *handles;
-}
+struct IdleHandles {
+  IdleHandles() = default;
+  IdleHandles(const IdleHandles&) = delete;
+  IdleHandles& operator=(const IdleHandles&) = delete;
+  ~IdleHandles() {
+    for (EasyHandle handle : handles) curl_easy_cleanup(handle.curl);
+  }
+  std::vector<EasyHandle> handles;
+};
+
+thread_local IdleHandles idle;
 
 }  // namespace
 
@@ -62,46 +65,26 @@ CURLSH* CurlShare() {
 
 bool InitHttpLibrary() { return CurlShare() != nullptr; }
 
-CURL* AcquireEasyHandle() {
-  if (CurlShare() == nullptr) return nullptr;
-  {
-    std::lock_guard lock(poolMutex);
-    auto& idle = IdleHandles();
-    if (!idle.empty()) {
-      CURL* handle = idle.back();
-      idle.pop_back();
-      return handle;
-    }
+EasyHandle AcquireEasyHandle() {
+  if (CurlShare() == nullptr) return {};
+  if (!idle.handles.empty()) {
+    EasyHandle handle = idle.handles.back();
+    idle.handles.pop_back();
+    return handle;
   }
-  return curl_easy_init();
+  return {.curl = curl_easy_init()};
 }
 
-void ReleaseEasyHandle(CURL* handle) {
-  if (handle == nullptr) return;
+void ReleaseEasyHandle(EasyHandle handle) {
+  if (handle.curl == nullptr) return;
   // What the next borrower must not inherit: the cookies of this one's
   // conversation. Its options go with the reset every transfer starts with.
-  curl_easy_setopt(handle, CURLOPT_COOKIELIST, "ALL");
-  {
-    std::lock_guard lock(poolMutex);
-    auto& idle = IdleHandles();
-    if (idle.size() < kMaxIdleHandles) {
-      idle.push_back(handle);
-      return;
-    }
+  curl_easy_setopt(handle.curl, CURLOPT_COOKIELIST, "ALL");
+  if (idle.handles.size() < kMaxIdleHandles) {
+    idle.handles.push_back(handle);
+    return;
   }
-  {
-    std::lock_guard lock(poolMutex);
-    CookieEngines().erase(handle);
-  }
-  curl_easy_cleanup(handle);
-}
-
-void StartCookieEngine(CURL* handle) {
-  {
-    std::lock_guard lock(poolMutex);
-    if (!CookieEngines().insert(handle).second) return;
-  }
-  curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
+  curl_easy_cleanup(handle.curl);
 }
 
 }  // namespace tarvik

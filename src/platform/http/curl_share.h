@@ -25,19 +25,24 @@ CURLSH* CurlShare();
 // its reason).
 bool InitHttpLibrary();
 
-// An easy handle from a process-wide pool of idle ones, or a new one;
-// nullptr when libcurl cannot make one. Creating a handle per request costs
+// A libcurl easy handle and whether its cookie engine is on. The engine
+// stays on through curl_easy_reset once it has served a transfer, and
+// turning it on again would leak libcurl's list of cookie files each time:
+// the flag travels with the handle.
+struct EasyHandle {
+  CURL* curl = nullptr;
+  bool cookieEngineOn = false;
+};
+
+// An easy handle from the calling thread's idle ones, or a new one (curl is
+// nullptr when libcurl cannot make one). Creating a handle per request costs
 // as much as a keep-alive request itself, so components borrow them.
-CURL* AcquireEasyHandle();
+EasyHandle AcquireEasyHandle();
 
-// Returns |handle| to the pool with its cookies forgotten, or frees it when
-// the pool is full. Its options still point at its last transfer: whoever
-// borrows it resets them before a transfer (curl_easy_reset). Thread-safe.
-void ReleaseEasyHandle(CURL* handle);
-
-// Turns on the cookie engine of |handle| unless it is on already. The
-// engine survives curl_easy_reset; turning it on again would leak libcurl's
-// list of cookie files on every request. Thread-safe.
-void StartCookieEngine(CURL* handle);
+// Keeps |handle| for the calling thread's next request with its cookies
+// forgotten, or frees it when the thread keeps enough. Its options still
+// point at its last transfer: whoever borrows it resets them before a
+// transfer (curl_easy_reset).
+void ReleaseEasyHandle(EasyHandle handle);
 
 }  // namespace tarvik

@@ -101,7 +101,9 @@ std::string CharsetOf(std::string_view contentType) {
 std::string LastHttpError() { return lastError; }
 
 HttpComponent::HttpComponent() {
-  curl_ = AcquireEasyHandle();
+  EasyHandle handle = AcquireEasyHandle();
+  curl_ = handle.curl;
+  cookieEngineOn_ = handle.cookieEngineOn;
   if (curl_ == nullptr) Fail("no HTTP handle could be created");
   options_[kOptionUserAgent] = std::string(kDefaultUserAgent);
   options_[kOptionIgnoreCertErrors] = int32_t{0};
@@ -111,7 +113,7 @@ HttpComponent::HttpComponent() {
 HttpComponent::~HttpComponent() {
   Abort();
   JoinTransfer();
-  ReleaseEasyHandle(curl_);
+  ReleaseEasyHandle({.curl = curl_, .cookieEngineOn = cookieEngineOn_});
 }
 
 bool HttpComponent::Fail(std::string message) {

@@ -184,6 +184,7 @@ class HttpComponent {
   HttpResponseData PerformOnce(HttpTransfer& transfer, TransferOutcome& outcome);
 
   CURL* curl_ = nullptr;
+  bool cookieEngineOn_ = false;  // touched by whichever thread runs the transfer
 
   // Request state, touched only by the owning thread.
   std::string method_;

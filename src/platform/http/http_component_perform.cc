@@ -292,7 +292,10 @@ HttpResponseData HttpComponent::PerformOnce(HttpTransfer& transfer, TransferOutc
   curl_easy_setopt(curl, CURLOPT_USERAGENT, transfer.userAgent.c_str());
   // The handle keeps cookies of its own between its requests and across the
   // redirects it follows, unless the caller sends a Cookie header itself.
-  StartCookieEngine(curl);
+  if (!cookieEngineOn_) {
+    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
+    cookieEngineOn_ = true;
+  }
 
   // Proxy: "" turns off the environment's proxy variables too; left unset,
   // libcurl reads them.
