@@ -80,6 +80,12 @@ int Finish(const Crawl& crawl, int64_t startMs, bool interrupted, bool quiet, bo
     return kExitSomeFailed;
   }
   bool complete = failed == 0 && pagesFailed == 0 && saved + skipped >= total;
+  if (int32_t notKept = report.NotKept(); notKept > 0 && !quiet) {
+    std::fprintf(stderr,
+                 "tarvik: %d more failures are not listed above (the first %zu are); "
+                 "tarvik --report --out \"%s\" lists every failed picture\n",
+                 notKept, CrawlReport::kMaxEntries, NativePath(crawl.crawlRoot).c_str());
+  }
   if (!complete) {
     std::fprintf(stderr, "tarvik: %d pictures and %d pages failed (%s)\n", failed, pagesFailed,
                  quiet ? "run without --quiet for the reasons" : "reasons above");

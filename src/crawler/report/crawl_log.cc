@@ -10,7 +10,8 @@
 namespace tarvik {
 namespace {
 
-constexpr char kLogCaption[] = "\xC8\xD5\xD6\xBE";  // 日志
+constexpr char kLogCaption[] = "\xC8\xD5\xD6\xBE";         // 日志
+constexpr char kNotListedCaption[] = "\xCE\xB4\xC1\xD0\xB3\xF6";  // 未列出
 
 // "HH:MM:SS" of |seconds| in the user's time zone.
 std::string TimeOfDay(int64_t seconds) {
@@ -49,7 +50,6 @@ std::string LogKindName(ReportKind kind) {
 void CrawlLog::Publish(const CrawlReport& report) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::vector<ReportEntry> fresh = report.Since(&next_);
-  if (fresh.empty()) return;
   for (const ReportEntry& entry : fresh) {
     int32_t row = window_.ListAppendRow(kListLog);
     window_.ListSetCell(kListLog, row, 0, TimeOfDay(entry.at));
@@ -57,6 +57,21 @@ void CrawlLog::Publish(const CrawlReport& report) {
     window_.ListSetCell(kListLog, row, 2, entry.subject);
     window_.ListSetCell(kListLog, row, 3, entry.reason);
   }
+  if (int32_t notKept = report.NotKept(); notKept > 0) {
+    if (notKeptRow_ < 0) {
+      notKeptRow_ = window_.ListAppendRow(kListLog);
+      window_.ListSetCell(kListLog, notKeptRow_, 1, kNotListedCaption);
+      fresh.emplace_back();  // one more row to see
+    }
+    window_.ListSetCell(kListLog, notKeptRow_, 0,
+                        TimeOfDay(static_cast<int64_t>(std::time(nullptr))));
+    window_.ListSetCell(kListLog, notKeptRow_, 3,
+                        ToDecimal(notKept) + " more entries are not listed here (the log keeps the "
+                                             "first " +
+                            ToDecimal(static_cast<int32_t>(CrawlReport::kMaxEntries)) +
+                            "); tarvik --report lists every failed picture");
+  }
+  if (fresh.empty()) return;
   if (window_.CurrentPage(kTabPages) != kLogPage) {
     unseen_ += static_cast<int32_t>(fresh.size());
     ShowCaptionLocked();
@@ -74,6 +89,7 @@ void CrawlLog::Clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   next_ = 0;
   unseen_ = 0;
+  notKeptRow_ = -1;
   window_.ListClear(kListLog);
   ShowCaptionLocked();
 }

@@ -17,7 +17,8 @@ class CrawlLog {
  public:
   explicit CrawlLog(WindowModel& window) : window_(window) {}
 
-  // Adds the entries |report| gained since the last call to the log page.
+  // Adds the entries |report| gained since the last call to the log page;
+  // past the report's cap, one last row says how many more it did not keep.
   void Publish(const CrawlReport& report);
 
   // The user turned the tab control's page: showing the log page marks
@@ -37,6 +38,7 @@ class CrawlLog {
   mutable std::mutex mutex_;
   size_t next_ = 0;     // guarded by mutex_: the report's first entry not published
   int32_t unseen_ = 0;  // guarded by mutex_
+  int32_t notKeptRow_ = -1;  // guarded by mutex_: the row that counts what is not listed
 };
 
 // |entry|'s kind as the log page names it (GBK).

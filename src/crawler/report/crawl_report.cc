@@ -23,6 +23,13 @@ std::vector<ReportEntry> CrawlReport::Since(size_t* next) const {
   return fresh;
 }
 
+int32_t CrawlReport::NotKept() const {
+  std::lock_guard lock(mutex_);
+  int64_t added = 0;
+  for (int32_t count : counts_) added += count;
+  return static_cast<int32_t>(added - static_cast<int64_t>(entries_.size()));
+}
+
 int32_t CrawlReport::Count(ReportKind kind) const {
   std::lock_guard lock(mutex_);
   return counts_[static_cast<int>(kind)];

@@ -41,6 +41,9 @@ class CrawlReport {
   // Entries of |kind| added since the last Clear, kept or not.
   int32_t Count(ReportKind kind) const;
 
+  // Entries added since the last Clear beyond the kMaxEntries kept.
+  int32_t NotKept() const;
+
   // Forgets everything (a new crawl starts).
   void Clear();
 
