@@ -1,5 +1,7 @@
 #include "regex/regex_object.h"
 
+#include <algorithm>
+
 namespace tarvik {
 
 RegexObject::RegexObject() = default;
@@ -11,9 +13,16 @@ int32_t RegexObject::Create(std::string_view pattern, bool ignoreCase, bool mult
   component_ = std::make_unique<RegexEngine>(
       pattern, RegexOptions{.ignoreCase = ignoreCase, .multiline = multiline, .global = global});
   component_->SetInterruptFlag(interrupt_);
+  component_->SetMatchCap(static_cast<size_t>(matchCap_));
   matchCount_ = 0;
   cutShort_ = false;
+  tooMany_ = false;
   return 1;
+}
+
+void RegexObject::SetMatchCap(int32_t cap) {
+  matchCap_ = std::max(cap, 0);
+  if (component_) component_->SetMatchCap(static_cast<size_t>(matchCap_));
 }
 
 void RegexObject::SetInterruptFlag(const std::atomic<bool>* flag) {
@@ -27,6 +36,7 @@ std::string RegexObject::Replace(std::string_view subject, std::string_view repl
   if (!component_) return {};
   std::optional<std::string> replaced = component_->Replace(subject, replacement);
   cutShort_ = component_->LastStop() != RegexStop::kComplete;
+  tooMany_ = component_->LastStop() == RegexStop::kTooMany;
   return replaced.value_or("");
 }
 
@@ -34,9 +44,11 @@ int32_t RegexObject::Execute(std::string_view subject) {
   matches_.reset();
   matchCount_ = 0;
   cutShort_ = false;
+  tooMany_ = false;
   if (!component_) return 0;
   matches_ = component_->Execute(subject);
   cutShort_ = component_->LastStop() != RegexStop::kComplete;
+  tooMany_ = component_->LastStop() == RegexStop::kTooMany;
   if (matches_) matchCount_ = matches_->Count();
   return matchCount_;
 }

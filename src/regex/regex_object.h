@@ -60,6 +60,15 @@ class RegexObject {
   // it. The flag must outlive the searches; any thread may set it.
   void SetInterruptFlag(const std::atomic<bool>* flag);
 
+  // Makes this object's searches, also after a later Create, stop once they
+  // have found |cap| + 1 matches (see RegexEngine::SetMatchCap); 0 removes
+  // the cap. Such a search counts as cut short, and LastSearchFoundTooMany()
+  // tells it apart.
+  void SetMatchCap(int32_t cap);
+
+  // True when the last Execute or Replace stopped at the match cap.
+  bool LastSearchFoundTooMany() const { return tooMany_; }
+
   // Number of matches of the last Execute; 0 after Create.
   int32_t MatchCount() const { return matchCount_; }
 
@@ -84,7 +93,9 @@ class RegexObject {
   std::optional<RegexMatchList> matches_;
   int32_t matchCount_ = 0;
   bool cutShort_ = false;
+  bool tooMany_ = false;
   const std::atomic<bool>* interrupt_ = nullptr;
+  int32_t matchCap_ = 0;
 };
 
 }  // namespace tarvik

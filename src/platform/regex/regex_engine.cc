@@ -208,6 +208,7 @@ RegexStop RegexEngine::Search(std::string_view subject, OnMatch onMatch) {
   size_t slowUntil = 0;          // positions before it are tried one per call
   uint32_t setMatchLimit = 0;    // the limit |context| holds
   bool costly = false;           // the last call had a full step limit
+  size_t found = 0;
   while (start <= subject.size()) {
     if (watch.ShouldStop(costly)) return watch.Stop();
     const bool slow = start < slowUntil;
@@ -247,6 +248,7 @@ RegexStop RegexEngine::Search(std::string_view subject, OnMatch onMatch) {
     }
     onMatch(static_cast<const PCRE2_SIZE*>(ovector));
     if (!options_.global) return RegexStop::kComplete;
+    if (matchCap_ != 0 && ++found > matchCap_) return RegexStop::kTooMany;
     window = kWindowBytes;
     size_t next = ovector[1];
     if (ovector[0] == ovector[1] || next <= start) {

@@ -106,6 +106,11 @@ class RegexEngine {
   // reset, and must outlive the searches; any thread may set it.
   void SetInterruptFlag(const std::atomic<bool>* flag) { interrupt_ = flag; }
 
+  // Makes later searches stop, as kTooMany, once they have found |cap| + 1
+  // matches, which they keep: a page that lists more than anyone would is
+  // not worth the memory of all its matches. 0 (the default) removes the cap.
+  void SetMatchCap(size_t cap) { matchCap_ = cap; }
+
  private:
   struct Pcre;  // the PCRE2 objects
 
@@ -120,6 +125,7 @@ class RegexEngine {
   RegexOptions options_;
   std::unique_ptr<Pcre> pcre_;
   const std::atomic<bool>* interrupt_ = nullptr;
+  size_t matchCap_ = 0;
   RegexStop lastStop_ = RegexStop::kComplete;
 };
 

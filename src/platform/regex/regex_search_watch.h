@@ -16,6 +16,7 @@ enum class RegexStop {
   kComplete,     // every match was found
   kLimit,        // cut short by the time budget or one of the engine's limits
   kInterrupted,  // cut short by the interrupt flag
+  kTooMany,      // stopped one match past the match cap (see RegexEngine::SetMatchCap)
 };
 
 class RegexSearchWatch {

@@ -229,6 +229,23 @@ TEST(RegexEngineTest, CutShortSearchKeepsTheMatchesBeforeTheCut) {
   EXPECT_EQ(engine.LastStop(), RegexStop::kLimit);
 }
 
+// A cap stops the search one match past it: the caller learns there were
+// more than it allows without holding them all.
+TEST(RegexEngineTest, AMatchCapStopsOneMatchPastIt) {
+  RegexEngine engine("<li>(\\d+)</li>");
+  std::string page;
+  for (int i = 1; i <= 6; ++i) page += "<li>" + std::to_string(i) + "</li>";
+  for (size_t cap : {size_t{3}, size_t{6}, size_t{0}}) {
+    SCOPED_TRACE(cap);
+    engine.SetMatchCap(cap);
+    auto matches = engine.Execute(page);
+    ASSERT_TRUE(matches);
+    bool beyond = cap != 0 && cap < 6;
+    EXPECT_EQ(matches->Count(), beyond ? static_cast<int>(cap) + 1 : 6);
+    EXPECT_EQ(engine.LastStop(), beyond ? RegexStop::kTooMany : RegexStop::kComplete);
+  }
+}
+
 // Raised 100 ms in, the flag must end a search that would otherwise run for
 // its whole time budget. The input is made and the engine has run once
 // before the clock starts: on a slow (sanitized) build the first run's
