@@ -99,6 +99,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
   app.add_option("--picture-padding", options->picturePadding,
                  "--serve-demo: bytes of filler inside each picture (large pictures, streamed)")
       ->check(CLI::Range(int64_t{0}, int64_t{1} << 32));
+  app.add_flag("--changed-markup", options->changedMarkup,
+               "--serve-demo: list and gallery pages after a redesign the patterns do not know");
   app.add_option("--retry-after", options->retryAfterSeconds,
                  "--serve-demo: answer every picture 429 with this Retry-After, in seconds")
       ->check(CLI::Range(0, 999999999));

@@ -48,6 +48,7 @@ struct AppOptions {
   int pictureWidth = 480;  // pixels; the height is three quarters of it
   int64_t picturePadding = 0;
   int retryAfterSeconds = 0;
+  bool changedMarkup = false;
 };
 
 // Exit statuses of the program.

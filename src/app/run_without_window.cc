@@ -40,6 +40,7 @@ std::optional<int> RunWithoutWindow(const AppOptions& options) {
       demo.pictureHeight = options.pictureWidth * 3 / 4;
       demo.picturePadding = options.picturePadding;
       demo.pictureRetryAfterSeconds = options.retryAfterSeconds;
+      demo.changedMarkup = options.changedMarkup;
       return ServeDemoUntilInterrupted(demo, options.port);
     }
     case AppMode::kHeadless:

@@ -22,6 +22,12 @@ constexpr SlugName kSlugTable[] = {
 };
 constexpr int kMaxCategories = 6;
 constexpr int kFirstGalleryNumber = 1001;
+// With changedMarkup: how a list page's gallery links begin, and how the
+// first category writes them instead.
+constexpr char kGalleryLink[] = "<a target=\"_blank\" href=";
+constexpr char kChangedGalleryLink[] = "<a class=\"cover\" target=\"_blank\" href=";
+// With hugeCounts: gallery entries added to the last category's first page.
+constexpr int kHugeListEntries = 1500;
 
 constexpr const char* kThemes[] = {
     "山间晨雾", "海边日落", "城市夜景", "花园小径", "雪后森林", "秋日田野",
@@ -150,10 +156,12 @@ void DemoCatalog::AddPages(const DemoOptions& options) {
   pages_["/"] = {home, false};
   pages_["/index.html"] = {home, false};
 
+  const int lastCategory = static_cast<int>(categories_.size()) - 1;
   for (const DemoCategory& category : categories_) {
     const DemoMenuItem& item = menu[category.index];
     std::string base = "/" + category.slug + "/";
     std::vector<DemoListEntry> firstOfFirstPage;
+    const bool hugePager = options.hugeCounts && category.index == lastCategory;
     for (int page = 1; page <= category.listPages; ++page) {
       std::vector<DemoListEntry> entries;
       // The newest galleries come first, as on a real site.
@@ -162,10 +170,17 @@ void DemoCatalog::AddPages(const DemoOptions& options) {
           if (gallery.category != category.index || gallery.listPage != page) continue;
           if (gallery.added != added) continue;
           DemoListEntry entry{gallery.number, gallery.url, GbkToUtf8(gallery.title)};
-          pages_[base + std::to_string(gallery.number) + ".html"] = {
-              Encode(GalleryPageHtml(item, entry, gallery.pictureCount, category.utf8),
-                     category.utf8),
-              category.utf8};
+          bool first = gallery.number == kFirstGalleryNumber;
+          std::string html = GalleryPageHtml(
+              item, entry, gallery.pictureCount, category.utf8,
+              options.hugeCounts && first ? std::optional<int>(999'999'999) : std::nullopt);
+          if (options.changedMarkup && category.index == lastCategory && page == 1 &&
+              firstOfFirstPage.empty() && !added) {
+            size_t count = html.find("<div class=\"count\">");
+            html.erase(count, html.find('\n', count) + 1 - count);
+          }
+          pages_[base + std::to_string(gallery.number) + ".html"] = {Encode(html, category.utf8),
+                                                                     category.utf8};
           if (page == 1 && !added && firstOfFirstPage.empty()) firstOfFirstPage.push_back(entry);
           entries.push_back(std::move(entry));
         }
@@ -173,10 +188,21 @@ void DemoCatalog::AddPages(const DemoOptions& options) {
       if (options.relistGalleries && page == category.listPages && page > 1) {
         entries.insert(entries.end(), firstOfFirstPage.begin(), firstOfFirstPage.end());
       }
-      DemoPage listPage{Encode(ListPageHtml(item, category.listPrefix, page, category.listPages,
-                                            entries, category.utf8),
-                               category.utf8),
-                        category.utf8};
+      if (hugePager && page == 1) {
+        for (int j = 1; j <= kHugeListEntries; ++j) {
+          int fake = kFirstGalleryNumber + 900'000 + j;
+          entries.push_back({fake, category.url + std::to_string(fake) + ".html", "x"});
+        }
+      }
+      std::string html =
+          ListPageHtml(item, category.listPrefix, page,
+                       hugePager ? 999'999'999 : category.listPages, entries, category.utf8);
+      if (options.changedMarkup && category.index == 0) {
+        for (size_t at = 0; (at = html.find(kGalleryLink, at)) != std::string::npos;) {
+          html.replace(at, std::size(kGalleryLink) - 1, kChangedGalleryLink);
+        }
+      }
+      DemoPage listPage{Encode(html, category.utf8), category.utf8};
       std::string name = "list_" + category.listPrefix + "_" + std::to_string(page) + ".html";
       if (page == 1) pages_[base] = listPage;
       pages_[base + name] = std::move(listPage);

@@ -74,6 +74,14 @@ struct DemoOptions {
   // ("xinggan-2024"), as after the site moved its sections; the menu's names
   // stay as they were.
   bool newSlugs = false;
+  // A redesign the crawl's patterns do not know: the first category's list
+  // pages write their gallery links with one more attribute in front,
+  // and the first gallery page of the last category shows no picture count.
+  bool changedMarkup = false;
+  // Counts beyond belief: the first gallery announces 999999999 pictures, and
+  // the last category's pager names list page 999999999 while its first list
+  // page lists 1500 more galleries than it has.
+  bool hugeCounts = false;
   // Galleries added to the top of each category's first list page, numbered
   // after all the others: the site as it looks after new galleries appeared.
   int newGalleries = 0;

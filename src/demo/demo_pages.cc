@@ -71,11 +71,12 @@ std::string ListPageHtml(const DemoMenuItem& category, const std::string& listPr
 }
 
 std::string GalleryPageHtml(const DemoMenuItem& category, const DemoListEntry& gallery,
-                            int pictureCount, bool utf8) {
+                            int pictureCount, bool utf8, std::optional<int> announced) {
   std::string html = Head(gallery.title, utf8);
   html += Breadcrumb(category);
   html += "<h1>" + gallery.title + "</h1>\n";
-  html += "<div class=\"count\">共" + std::to_string(pictureCount) + "页</div>\n";
+  html +=
+      "<div class=\"count\">共" + std::to_string(announced.value_or(pictureCount)) + "页</div>\n";
   std::string number = std::to_string(gallery.number);
   for (int m = 1; m <= pictureCount; ++m) {
     html += "<p><img src=\"http://img.example.com/pic/" + number + "/" + std::to_string(m) +

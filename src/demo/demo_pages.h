@@ -10,6 +10,7 @@
 // and "共N页" as the first "共" of a gallery page.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,10 @@ std::string HomePageHtml(const std::vector<DemoMenuItem>& menu, bool renamedHome
 std::string ListPageHtml(const DemoMenuItem& category, const std::string& listPrefix, int page,
                          int totalPages, const std::vector<DemoListEntry>& entries, bool utf8);
 
+// The gallery page of |gallery|: its |pictureCount| pictures, under a count
+// that says |announced| when given (a page that claims more than it has).
 std::string GalleryPageHtml(const DemoMenuItem& category, const DemoListEntry& gallery,
-                            int pictureCount, bool utf8);
+                            int pictureCount, bool utf8,
+                            std::optional<int> announced = std::nullopt);
 
 }  // namespace tarvik

@@ -9,6 +9,10 @@ namespace {
 constexpr char kCountFront[] = "\xB9\xB2";  // 共
 constexpr char kCountBack[] = "\xD2\xB3";   // 页
 
+// Whether the number |text| starts with (read as ToInt does, saturating)
+// exceeds |cap|.
+bool BeyondCap(std::string_view text, int32_t cap) { return ToInt(text) > cap; }
+
 }  // namespace
 
 PictureCount ReadPictureCount(std::string_view page) {
@@ -18,6 +22,7 @@ PictureCount ReadPictureCount(std::string_view page) {
   count.announcement =
       ByteSpan{number->begin - (sizeof kCountFront - 1), number->end + (sizeof kCountBack - 1)};
   count.countText = std::string(page.substr(number->begin, number->end - number->begin));
+  count.beyondCap = BeyondCap(count.countText, kMaxPicturesPerGallery);
   count.pictures = std::clamp(ToInt(count.countText), 0, kMaxPicturesPerGallery);
   return count;
 }
@@ -30,8 +35,10 @@ ListPagePlan PlanListPages(std::string_view countText) {
     if (pieces.size() < 2) return plan;
     plan.prefix = pieces[0];
     plan.total = ToInt(pieces[1]);
+    plan.beyondCap = BeyondCap(pieces[1], kMaxListPages);
   } else {
     plan.total = ToInt(countText);
+    plan.beyondCap = BeyondCap(countText, kMaxListPages);
   }
   plan.total = std::clamp(plan.total, 0, kMaxListPages);
   return plan;

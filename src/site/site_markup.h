@@ -20,11 +20,15 @@ inline constexpr int32_t kMaxPicturesPerGallery = 10000;
 // Most list pages one category may have.
 inline constexpr int32_t kMaxListPages = 100000;
 
+// Most gallery entries one list page may have; real ones list a few dozen.
+inline constexpr int32_t kMaxGalleriesPerListPage = 1000;
+
 // The picture count a gallery page announces, as the crawl believes it.
 struct PictureCount {
   std::optional<ByteSpan> announcement;  // where "共<N>页" stands; nothing when missing
   std::string countText;                 // the N as written
   int32_t pictures = 0;                  // 0 to kMaxPicturesPerGallery
+  bool beyondCap = false;                // the page claims more than kMaxPicturesPerGallery
 };
 
 // Reads the first "共<N>页" of the gallery page |page|.
@@ -35,6 +39,7 @@ PictureCount ReadPictureCount(std::string_view page);
 struct ListPagePlan {
   std::string prefix;
   int32_t total = 0;
+  bool beyondCap = false;  // the count claims more than kMaxListPages
 };
 ListPagePlan PlanListPages(std::string_view countText);
 

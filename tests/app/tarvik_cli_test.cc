@@ -396,6 +396,26 @@ TEST_F(TarvikCliTest, AClosedStdoutDoesNotStopTheCrawl) {
   EXPECT_EQ(server.Wait(20), 0);
 }
 
+// A site whose markup changed ends the run with status 1, naming the pages
+// and the box whose pattern no longer fits.
+TEST_F(TarvikCliTest, ASiteWhoseMarkupChangedFailsTheRunNamingTheBox) {
+  std::vector<std::string> changed = kSmallSite;
+  changed.push_back("--changed-markup");
+  Process server = ServeDemo(changed, dir_ / "server");
+  const std::string port = StartServer(server);
+  ASSERT_FALSE(port.empty()) << server.Err();
+  std::vector<std::string> args = ServedSiteArgs({"--headless"}, port);
+  args.insert(args.end(), {"--out", (dir_ / "out").string()});
+  Process tarvik(args, dir_);
+  EXPECT_EQ(tarvik.Wait(), 1) << tarvik.Err();
+  EXPECT_NE(tarvik.Err().find("the gallery pattern (正则每页目录) matches nothing"),
+            std::string::npos)
+      << tarvik.Err().substr(0, 800);
+  EXPECT_NE(tarvik.Err().find("shows no picture count"), std::string::npos);
+  server.Signal(SIGTERM);
+  EXPECT_EQ(server.Wait(20), 0);
+}
+
 // A site that answers every picture "come back tomorrow" is not waited for:
 // the run ends at once with status 1, saying what the site asked, and a
 // later run with --retry-failed picks the pictures up.

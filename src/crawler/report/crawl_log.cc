@@ -10,7 +10,7 @@
 namespace tarvik {
 namespace {
 
-constexpr char kLogCaption[] = "\xC8\xD5\xD6\xBE";         // 日志
+constexpr char kLogCaption[] = "\xC8\xD5\xD6\xBE";                // 日志
 constexpr char kNotListedCaption[] = "\xCE\xB4\xC1\xD0\xB3\xF6";  // 未列出
 
 // "HH:MM:SS" of |seconds| in the user's time zone.
@@ -66,8 +66,9 @@ void CrawlLog::Publish(const CrawlReport& report) {
     window_.ListSetCell(kListLog, notKeptRow_, 0,
                         TimeOfDay(static_cast<int64_t>(std::time(nullptr))));
     window_.ListSetCell(kListLog, notKeptRow_, 3,
-                        ToDecimal(notKept) + " more entries are not listed here (the log keeps the "
-                                             "first " +
+                        ToDecimal(notKept) +
+                            " more entries are not listed here (the log keeps the "
+                            "first " +
                             ToDecimal(static_cast<int32_t>(CrawlReport::kMaxEntries)) +
                             "); tarvik --report lists every failed picture");
   }

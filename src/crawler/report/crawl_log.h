@@ -36,8 +36,8 @@ class CrawlLog {
 
   WindowModel& window_;
   mutable std::mutex mutex_;
-  size_t next_ = 0;     // guarded by mutex_: the report's first entry not published
-  int32_t unseen_ = 0;  // guarded by mutex_
+  size_t next_ = 0;          // guarded by mutex_: the report's first entry not published
+  int32_t unseen_ = 0;       // guarded by mutex_
   int32_t notKeptRow_ = -1;  // guarded by mutex_: the row that counts what is not listed
 };
 

@@ -13,6 +13,7 @@
 #include "crawler/state/image_job.h"
 #include "http/http_request.h"
 #include "mainwindow/control_ids.h"
+#include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
 #include "regex/regex_object.h"
 #include "site/link_resolver.h"
@@ -96,6 +97,20 @@ Sighting CollectGallery(Crawl& g, HttpRequest& request, const std::string& categ
     return Sighting::kFailed;
   }
   PictureCount count = ReadPictureCount(galleryPage.text);
+  if (!count.announcement || count.beyondCap) {
+    // No count means the page is not what the crawl knows as a gallery page
+    // (the site changed); a count beyond belief means a broken page. Either
+    // way nothing of the gallery is fetched, and the report says why.
+    g.counters.failedPageCount.fetch_add(1);
+    g.report.Add(ReportKind::kPageFailed, galleryUrl,
+                 !count.announcement
+                     ? Utf8ToGbk("the gallery page shows no picture count (\"共<N>页\"): the "
+                                 "site's markup may have changed")
+                     : "the gallery page announces " + count.countText +
+                           " pictures, more than the " + ToDecimal(kMaxPicturesPerGallery) +
+                           " a gallery may have; none fetched");
+    return Sighting::kFailed;
+  }
   LedgerGallery claimed =
       g.ledger.Claim(galleryUrl, categoryFolder, entry.safeTitle, count.pictures);
   StartGallery(g, claimed, count.countText, {});
@@ -212,8 +227,22 @@ void CollectGalleriesTask(Crawl& g) {
   if (!listPage.ok) {
     ReportFailedPage(g, listUrl, listPage);
   } else {
+    regex.SetMatchCap(kMaxGalleriesPerListPage);
     int32_t count = SearchPage(g, regex, g.settings.GalleryRegex(), listPage.text,
                                kGalleryRegexCaption, listUrl);
+    if (regex.LastSearchFoundTooMany() || (count == 0 && !regex.LastSearchCutShort())) {
+      // A real list page lists a few dozen galleries: none means the site
+      // changed or the pattern is wrong, and thousands a broken page.
+      g.counters.failedPageCount.fetch_add(1);
+      g.report.Add(ReportKind::kPageFailed, listUrl,
+                   count == 0 ? "the gallery pattern (" + std::string(kGalleryRegexCaption) +
+                                    ") matches nothing on this list page: the site's markup "
+                                    "may have changed, or the pattern is wrong"
+                              : "the list page has more than " +
+                                    ToDecimal(kMaxGalleriesPerListPage) + " gallery entries (" +
+                                    std::string(kGalleryRegexCaption) + "); none of them read");
+      return;
+    }
     bool allFinished = true;
     for (int32_t j = 1; j <= count; ++j) {
       // After Stop the rest of the page would only add rows nobody downloads.

@@ -97,6 +97,15 @@ void EnumerateListPagesTask(Crawl& g) {
   ListPagePlan plan =
       ReadListPageCount(page, g.settings.PageCountFrontMarker(), g.settings.PageCountBackMarker())
           .plan;
+  if (plan.beyondCap) {
+    // A pager beyond belief is a broken page: the page in hand is read, no
+    // other, and the report says why.
+    g.counters.failedPageCount.fetch_add(1);
+    g.report.Add(ReportKind::kPageFailed, category->url,
+                 "the pager announces more than " + ToDecimal(kMaxListPages) +
+                     " list pages; only the first is read");
+    plan.total = 1;
+  }
 
   // Update mode walks the pages one after another from the newest.
   bool walk = g.settings.UpdateOnly();

@@ -14,7 +14,8 @@ int32_t RunPattern(RegexObject& regex, std::string_view pattern, std::string_vie
 int32_t SearchPage(Crawl& g, RegexObject& regex, const std::string& pattern, std::string_view text,
                    std::string_view boxCaption, std::string_view url) {
   int32_t count = RunPattern(regex, pattern, text, g.stopFlag.get());
-  if (regex.LastSearchCutShort() && !g.stopFlag->load()) {
+  // Too many matches is the caller's to judge.
+  if (regex.LastSearchCutShort() && !regex.LastSearchFoundTooMany() && !g.stopFlag->load()) {
     g.report.Add(ReportKind::kCutShort, std::string(url),
                  "the pattern of " + std::string(boxCaption) +
                      " ran into the regex engine's limits; " + std::to_string(count) +
