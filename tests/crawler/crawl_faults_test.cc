@@ -150,6 +150,28 @@ TEST_F(CrawlFaultsTest, OnlyWholePicturesAreKept) {
   ExpectNoPartialFiles();
 }
 
+// A gallery whose pictures are gone is not asked for every one of them:
+// after 20 answered 404 in a row the rest fail at once, with the reason.
+TEST_F(CrawlFaultsTest, AGalleryStopsAfterTwentyPicturesNotFoundInARow) {
+  constexpr int kPictures = 60;
+  StartSite(SiteOf(1, 1, 1, kPictures, kPictures));
+  const int gallery = site_->Galleries()[0].number;
+  std::vector<PictureFault> faults;
+  for (int m = 1; m <= kPictures; ++m) faults.push_back({gallery, m, PictureFaultKind::kNotFound});
+  site_->SetFaults(faults);
+  CrawlToEnd();
+
+  EXPECT_EQ(crawl().counters.failedImageCount.load(), kPictures);
+  // Twenty, and those already on their way when the twentieth answered.
+  EXPECT_GE(PictureRequests(), 20);
+  EXPECT_LE(PictureRequests(), 20 + crawl().settings.DownloadThreads());
+  std::vector<ReportEntry> report = Report();
+  ASSERT_EQ(report.size(), static_cast<size_t>(kPictures));
+  EXPECT_TRUE(std::any_of(report.begin(), report.end(), [](const ReportEntry& entry) {
+    return entry.reason == "not fetched: the gallery's last 20 pictures were not found (404)";
+  }));
+}
+
 // Gallery pages answering 503 are tried again, then counted and reported;
 // they leave no folder and no row, and the other galleries still land.
 TEST_F(CrawlFaultsTest, FailingGalleryPagesAreRetriedCountedAndReported) {

@@ -17,6 +17,10 @@
 namespace tarvik {
 namespace {
 
+// Pictures of one gallery answered 404 one after another before the rest of
+// it is given up.
+constexpr int32_t kMaxNotFoundInARow = 20;
+
 // How one attempt at a picture ended: AttemptResult for the retry loop, and
 // why it failed for the user.
 struct PictureAttempt {
@@ -99,8 +103,18 @@ void DownloadImageTask(Crawl& g) {
   // Only missing pictures are queued (StartGallery looked): no second look
   // at the disk here.
   std::string path = PicturePath(gallery->folder, job->number);
-
   std::string imageUrl = ImageUrl(g.settings.ImageServer(), gallery->url, job->number);
+  if (gallery->notFoundInARow >= kMaxNotFoundInARow) {
+    // Its pictures are gone, or its count was wrong: the rest is not asked
+    // for, and fails so that --retry-failed can try again.
+    const std::string reason = "not fetched: the gallery's last " +
+                               ToDecimal(kMaxNotFoundInARow) + " pictures were not found (404)";
+    g.counters.failedImageCount.fetch_add(1);
+    g.report.Add(ReportKind::kPictureFailed, imageUrl, reason);
+    g.ledger.RecordFailure(gallery->url, job->number, reason, 0);
+    return;
+  }
+
   PictureAttempt last;
   RetryRun run = g.retry.Run(imageUrl, &g.counters.activeDownloadTasks, [&](int attempt) {
     last = FetchOnce(g, imageUrl, gallery->url, path, attempt);
@@ -110,6 +124,7 @@ void DownloadImageTask(Crawl& g) {
     // A picture Stop interrupted is not a failure of the site.
     if (g.StopRequested() || (run.attempts == 0 && run.hostGivenUp.empty())) return;
     const std::string& reason = run.hostGivenUp.empty() ? last.reason : run.hostGivenUp;
+    if (last.result.outcome.status == 404) g.galleries.AddNotFound(job->gallery);
     g.counters.failedImageCount.fetch_add(1);
     g.report.Add(ReportKind::kPictureFailed, imageUrl, reason);
     g.ledger.RecordFailure(gallery->url, job->number, reason, run.attempts);

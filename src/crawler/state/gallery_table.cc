@@ -24,7 +24,15 @@ std::optional<GalleryEntry> GalleryTable::Get(int32_t index) const {
 int32_t GalleryTable::AddOnDisk(int32_t index) {
   std::lock_guard lock(mutex_);
   if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return 0;
-  return ++entries_[static_cast<size_t>(index)].onDisk;
+  GalleryEntry& entry = entries_[static_cast<size_t>(index)];
+  entry.notFoundInARow = 0;
+  return ++entry.onDisk;
+}
+
+int32_t GalleryTable::AddNotFound(int32_t index) {
+  std::lock_guard lock(mutex_);
+  if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return 0;
+  return ++entries_[static_cast<size_t>(index)].notFoundInARow;
 }
 
 void GalleryTable::NoteRow(int32_t row, GalleryRow gallery) {

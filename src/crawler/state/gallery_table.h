@@ -21,6 +21,9 @@ struct GalleryEntry {
   int32_t row = 0;     // results-list row number, from 1
   int32_t announced = 0;
   int32_t onDisk = 0;  // of its announced pictures, those known to be on disk
+  // Pictures answered 404 since the last one saved: a gallery whose pictures
+  // are gone (or whose count is wrong) is not asked for the rest.
+  int32_t notFoundInARow = 0;
 };
 
 // What a results-list row stands for.
@@ -42,8 +45,12 @@ class GalleryTable {
   std::optional<GalleryEntry> Get(int32_t index) const;
 
   // Counts one more picture of gallery |index| on disk; returns the new count
-  // (0 for an unknown index).
+  // (0 for an unknown index). Ends its run of pictures not found.
   int32_t AddOnDisk(int32_t index);
+
+  // Counts one more picture of gallery |index| answered 404 since the last
+  // one saved; returns the new count (0 for an unknown index).
+  int32_t AddNotFound(int32_t index);
 
   // Remembers what results-list row |row| (from 1) shows, for the window.
   void NoteRow(int32_t row, GalleryRow gallery);
