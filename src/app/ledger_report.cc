@@ -80,10 +80,24 @@ int RunReport(const AppOptions& options) {
                 failure.number, Readable(failure.galleryUrl).c_str(),
                 Readable(failure.reason).c_str(), UtcTime(failure.time).c_str());
   }
-  std::printf("totals: galleries=%d complete=%d incomplete=%d pictures=%lld/%lld failed=%d\n",
-              complete + incomplete, complete, incomplete, static_cast<long long>(onDiskTotal),
-              static_cast<long long>(announcedTotal), failed);
-  return incomplete == 0 && failed == 0 ? kExitOk : kExitSomeFailed;
+  // Pages given up: a gallery whose page failed has no folder and shows
+  // nowhere above; a failed list page hides the galleries it lists.
+  int32_t galleryPages = 0;
+  int32_t listPages = 0;
+  for (const LedgerPageFailure& page : ledger.PageFailures()) {
+    bool gallery = page.kind == LedgerPageKind::kGallery;
+    (gallery ? galleryPages : listPages) += 1;
+    std::printf("failed page: %s (%s): %s (%s)\n", Readable(page.url).c_str(),
+                gallery ? "gallery page" : "list page", Readable(page.reason).c_str(),
+                UtcTime(page.time).c_str());
+  }
+  std::printf(
+      "totals: galleries=%d complete=%d incomplete=%d pictures=%lld/%lld failed=%d "
+      "gallery_pages_failed=%d list_pages_failed=%d\n",
+      complete + incomplete, complete, incomplete, static_cast<long long>(onDiskTotal),
+      static_cast<long long>(announcedTotal), failed, galleryPages, listPages);
+  return incomplete == 0 && failed == 0 && galleryPages == 0 && listPages == 0 ? kExitOk
+                                                                               : kExitSomeFailed;
 }
 
 }  // namespace tarvik

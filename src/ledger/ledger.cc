@@ -29,6 +29,8 @@ constexpr char kSchema[] =
     "CREATE TABLE IF NOT EXISTS failures("
     " gallery_url BLOB NOT NULL, number INTEGER NOT NULL, reason BLOB NOT NULL,"
     " attempts INTEGER NOT NULL, time INTEGER NOT NULL, PRIMARY KEY(gallery_url, number));"
+    "CREATE TABLE IF NOT EXISTS page_failures("
+    " url BLOB PRIMARY KEY, kind INTEGER NOT NULL, reason BLOB NOT NULL, time INTEGER NOT NULL);"
     "CREATE TABLE IF NOT EXISTS runs("
     " id INTEGER PRIMARY KEY, started INTEGER NOT NULL, ended INTEGER,"
     " galleries INTEGER, images INTEGER, saved INTEGER, skipped INTEGER, failed INTEGER,"
@@ -69,6 +71,7 @@ void Ledger::ResetLocked() {
   galleries_.clear();
   folderKeys_.clear();
   failures_.clear();
+  failedPages_.clear();
   pending_.clear();
 }
 
@@ -242,6 +245,10 @@ bool Ledger::Load(std::string* why) {
     *why = db_.Error();
     return false;
   }
+  // A ledger of an earlier release, opened only to be read, has no such
+  // table: it knows of no failed page.
+  SqliteStatement pages(db_, "SELECT url FROM page_failures");
+  while (pages.Ok() && (rc = pages.Step()) == SQLITE_ROW) failedPages_.insert(pages.Bytes(0));
   return true;
 }
 
@@ -358,6 +365,21 @@ void Ledger::ClearFailure(std::string_view galleryUrl, int32_t number) {
   MaybeFlushLocked();
 }
 
+void Ledger::RecordPageFailure(std::string_view url, LedgerPageKind kind, std::string_view reason) {
+  std::lock_guard lock(mutex_);
+  failedPages_.insert(std::string(url));
+  pending_.push_back({Pending::Kind::kPageFailure, std::string(url), static_cast<int32_t>(kind),
+                      std::string(reason), 0, Now()});
+  MaybeFlushLocked();
+}
+
+void Ledger::ClearPageFailure(std::string_view url) {
+  std::lock_guard lock(mutex_);
+  if (failedPages_.erase(std::string(url)) == 0) return;
+  pending_.push_back({Pending::Kind::kPageClear, std::string(url), 0, {}, 0, 0});
+  MaybeFlushLocked();
+}
+
 void Ledger::MaybeFlushLocked() {
   if (pending_.empty()) return;
   if (pending_.size() < kFlushBatch && MonotonicMilliseconds() - lastFlushMs_ < kFlushIntervalMs) {
@@ -384,7 +406,10 @@ bool Ledger::FlushLocked() {
       "INSERT OR REPLACE INTO failures(gallery_url, number, reason, attempts, time)"
       " VALUES(?,?,?,?,?)");
   SqliteStatement clear(db_, "DELETE FROM failures WHERE gallery_url=? AND number=?");
-  bool ok = touch.Ok() && fail.Ok() && clear.Ok();
+  SqliteStatement failPage(
+      db_, "INSERT OR REPLACE INTO page_failures(url, kind, reason, time) VALUES(?,?,?,?)");
+  SqliteStatement clearPage(db_, "DELETE FROM page_failures WHERE url=?");
+  bool ok = touch.Ok() && fail.Ok() && clear.Ok() && failPage.Ok() && clearPage.Ok();
   for (const Pending& p : pending_) {
     if (!ok) break;
     switch (p.kind) {
@@ -408,6 +433,19 @@ bool Ledger::FlushLocked() {
         clear.Bind(2, int64_t{p.number});
         ok = clear.Step() == SQLITE_DONE;
         clear.Reset();
+        break;
+      case Pending::Kind::kPageFailure:
+        failPage.Bind(1, p.url);
+        failPage.Bind(2, int64_t{p.number});
+        failPage.Bind(3, p.reason);
+        failPage.Bind(4, p.time);
+        ok = failPage.Step() == SQLITE_DONE;
+        failPage.Reset();
+        break;
+      case Pending::Kind::kPageClear:
+        clearPage.Bind(1, p.url);
+        ok = clearPage.Step() == SQLITE_DONE;
+        clearPage.Reset();
         break;
     }
   }
@@ -447,6 +485,20 @@ std::vector<LedgerFailure> Ledger::Failures() {
   while (query.Ok() && query.Step() == SQLITE_ROW) {
     all.push_back({query.Bytes(0), static_cast<int32_t>(query.Int(1)), query.Bytes(2),
                    static_cast<int32_t>(query.Int(3)), query.Int(4)});
+  }
+  return all;
+}
+
+std::vector<LedgerPageFailure> Ledger::PageFailures() {
+  std::lock_guard lock(mutex_);
+  std::vector<LedgerPageFailure> all;
+  if (!db_.IsOpen()) return all;
+  FlushLocked();
+  SqliteStatement query(db_, "SELECT url, kind, reason, time FROM page_failures ORDER BY url");
+  while (query.Ok() && query.Step() == SQLITE_ROW) {
+    all.push_back({query.Bytes(0),
+                   query.Int(1) == 1 ? LedgerPageKind::kGallery : LedgerPageKind::kList,
+                   query.Bytes(2), query.Int(3)});
   }
   return all;
 }

@@ -70,6 +70,19 @@ struct LedgerFailure {
   int64_t time = 0;  // seconds since 1970
 };
 
+// What kind of page a crawl could not read.
+enum class LedgerPageKind {
+  kList = 0,     // a category's list page (its first one too)
+  kGallery = 1,  // a gallery page: the gallery got no folder
+};
+
+struct LedgerPageFailure {
+  std::string url;
+  LedgerPageKind kind = LedgerPageKind::kList;
+  std::string reason;  // GBK
+  int64_t time = 0;    // seconds since 1970
+};
+
 struct LedgerRunFigures {
   int32_t galleries = 0;
   int32_t images = 0;
@@ -124,9 +137,18 @@ class Ledger {
   // Forgets the failure of a picture now on disk; nothing when none is kept.
   void ClearFailure(std::string_view galleryUrl, int32_t number);
 
-  // Everything kept, galleries by folder, failures by gallery and number.
+  // Keeps a page the crawl gave up (a gallery page, a list page), replacing
+  // an earlier record of it.
+  void RecordPageFailure(std::string_view url, LedgerPageKind kind, std::string_view reason);
+
+  // Forgets the failure of a page read since; nothing when none is kept.
+  void ClearPageFailure(std::string_view url);
+
+  // Everything kept, galleries by folder, failures by gallery and number,
+  // failed pages by address.
   std::vector<LedgerGallery> Galleries() const;
   std::vector<LedgerFailure> Failures();
+  std::vector<LedgerPageFailure> PageFailures();
 
   // A run's start and end; EndRun commits everything gathered.
   void BeginRun();
@@ -140,9 +162,9 @@ class Ledger {
 
  private:
   struct Pending {
-    enum class Kind { kTouch, kFailure, kClear } kind;
+    enum class Kind { kTouch, kFailure, kClear, kPageFailure, kPageClear } kind;
     std::string url;
-    int32_t number = 0;
+    int32_t number = 0;  // a picture's number, or a page's kind
     std::string reason;
     int32_t attempts = 0;
     int64_t time = 0;
@@ -168,6 +190,7 @@ class Ledger {
   std::unordered_map<std::string, LedgerGallery> galleries_;
   std::unordered_set<std::string> folderKeys_;  // lower-cased folders taken
   std::set<std::pair<std::string, int32_t>> failures_;
+  std::unordered_set<std::string> failedPages_;
   std::vector<Pending> pending_;
   int64_t lastFlushMs_ = 0;
   int64_t runId_ = 0;

@@ -414,6 +414,27 @@ TEST_F(TarvikCliTest, ASiteWhoseMarkupChangedFailsTheRunNamingTheBox) {
   EXPECT_NE(tarvik.Err().find("shows no picture count"), std::string::npos);
   server.Signal(SIGTERM);
   EXPECT_EQ(server.Wait(20), 0);
+  // The report counts the pages too; a later crawl of the mended site
+  // clears them.
+  const std::string out = (dir_ / "out").string();
+  {
+    Process report({"--report", "--out", out}, dir_);
+    EXPECT_EQ(report.Wait(), 1);
+    EXPECT_NE(report.Out().find("failed page: http://www.example.com/"), std::string::npos)
+        << report.Out();
+    EXPECT_NE(LastLine(report.Out()).find(" gallery_pages_failed=1 list_pages_failed=2"),
+              std::string::npos)
+        << LastLine(report.Out());
+  }
+  Process mended = ServeDemo(kSmallSite, dir_ / "mended");
+  const std::string mendedPort = StartServer(mended);
+  ASSERT_FALSE(mendedPort.empty()) << mended.Err();
+  args = ServedSiteArgs({"--headless", "--quiet"}, mendedPort);
+  args.insert(args.end(), {"--out", out});
+  Process again(args, dir_);
+  EXPECT_EQ(again.Wait(), 0) << again.Err();
+  Process report({"--report", "--out", out}, dir_);
+  EXPECT_EQ(report.Wait(), 0) << report.Out();
 }
 
 // A site that answers every picture "come back tomorrow" is not waited for:
@@ -488,7 +509,7 @@ TEST_F(TarvikCliTest, AKilledCrawlIsCompletedByTheNextRunWithoutDuplicates) {
   const std::string galleries = std::to_string(kSmallSiteGalleries);
   EXPECT_EQ(report.Out(), "totals: galleries=" + galleries + " complete=" + galleries +
                               " incomplete=0 pictures=" + m[1].str() + "/" + m[1].str() +
-                              " failed=0\n");
+                              " failed=0 gallery_pages_failed=0 list_pages_failed=0\n");
   server.Signal(SIGTERM);
 }
 

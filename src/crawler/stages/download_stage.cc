@@ -107,8 +107,8 @@ void DownloadImageTask(Crawl& g) {
   if (gallery->notFoundInARow >= kMaxNotFoundInARow) {
     // Its pictures are gone, or its count was wrong: the rest is not asked
     // for, and fails so that --retry-failed can try again.
-    const std::string reason = "not fetched: the gallery's last " +
-                               ToDecimal(kMaxNotFoundInARow) + " pictures were not found (404)";
+    const std::string reason = "not fetched: the gallery's last " + ToDecimal(kMaxNotFoundInARow) +
+                               " pictures were not found (404)";
     g.counters.failedImageCount.fetch_add(1);
     g.report.Add(ReportKind::kPictureFailed, imageUrl, reason);
     g.ledger.RecordFailure(gallery->url, job->number, reason, 0);

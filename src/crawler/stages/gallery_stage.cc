@@ -93,7 +93,7 @@ Sighting CollectGallery(Crawl& g, HttpRequest& request, const std::string& categ
   PageResult galleryPage = FetchPage(g, request, galleryUrl);
   if (!galleryPage.ok) {
     // No folder and no row for a gallery that could not be read.
-    ReportFailedPage(g, galleryUrl, galleryPage);
+    ReportFailedPage(g, galleryUrl, galleryPage, PageKind::kGallery);
     return Sighting::kFailed;
   }
   PictureCount count = ReadPictureCount(galleryPage.text);
@@ -101,16 +101,15 @@ Sighting CollectGallery(Crawl& g, HttpRequest& request, const std::string& categ
     // No count means the page is not what the crawl knows as a gallery page
     // (the site changed); a count beyond belief means a broken page. Either
     // way nothing of the gallery is fetched, and the report says why.
-    g.counters.failedPageCount.fetch_add(1);
-    g.report.Add(ReportKind::kPageFailed, galleryUrl,
-                 !count.announcement
-                     ? Utf8ToGbk("the gallery page shows no picture count (\"共<N>页\"): the "
-                                 "site's markup may have changed")
-                     : "the gallery page announces " + count.countText +
-                           " pictures, more than the " + ToDecimal(kMaxPicturesPerGallery) +
-                           " a gallery may have; none fetched");
+    FailPage(g, galleryUrl, PageKind::kGallery,
+             !count.announcement
+                 ? Utf8ToGbk("the gallery page shows no picture count (\"共<N>页\"): the "
+                             "site's markup may have changed")
+                 : "the gallery page announces " + count.countText + " pictures, more than the " +
+                       ToDecimal(kMaxPicturesPerGallery) + " a gallery may have; none fetched");
     return Sighting::kFailed;
   }
+  g.ledger.ClearPageFailure(galleryUrl);
   LedgerGallery claimed =
       g.ledger.Claim(galleryUrl, categoryFolder, entry.safeTitle, count.pictures);
   StartGallery(g, claimed, count.countText, {});
@@ -209,10 +208,9 @@ void CollectGalleriesTask(Crawl& g) {
   std::string listUrl = ListPageUrl(job->categoryUrl, job->prefix, job->page);
   if (listUrl.empty()) {
     // The pager named a page that would leave the category's site.
-    g.counters.failedPageCount.fetch_add(1);
-    g.report.Add(ReportKind::kPageFailed, job->categoryUrl,
-                 "list page " + ToDecimal(job->page) + " of the pager (\"list_" + job->prefix +
-                     "_...\") is no address on the category's site; not fetched");
+    FailPage(g, job->categoryUrl, PageKind::kList,
+             "list page " + ToDecimal(job->page) + " of the pager (\"list_" + job->prefix +
+                 "_...\") is no address on the category's site; not fetched");
     return;
   }
   PageResult listPage;
@@ -225,7 +223,7 @@ void CollectGalleriesTask(Crawl& g) {
   // A page that cannot be read says nothing about the next: the walk goes on.
   bool walkOn = job->walk && job->page < job->total;
   if (!listPage.ok) {
-    ReportFailedPage(g, listUrl, listPage);
+    ReportFailedPage(g, listUrl, listPage, PageKind::kList);
   } else {
     regex.SetMatchCap(kMaxGalleriesPerListPage);
     int32_t count = SearchPage(g, regex, g.settings.GalleryRegex(), listPage.text,
@@ -233,16 +231,16 @@ void CollectGalleriesTask(Crawl& g) {
     if (regex.LastSearchFoundTooMany() || (count == 0 && !regex.LastSearchCutShort())) {
       // A real list page lists a few dozen galleries: none means the site
       // changed or the pattern is wrong, and thousands a broken page.
-      g.counters.failedPageCount.fetch_add(1);
-      g.report.Add(ReportKind::kPageFailed, listUrl,
-                   count == 0 ? "the gallery pattern (" + std::string(kGalleryRegexCaption) +
-                                    ") matches nothing on this list page: the site's markup "
-                                    "may have changed, or the pattern is wrong"
-                              : "the list page has more than " +
-                                    ToDecimal(kMaxGalleriesPerListPage) + " gallery entries (" +
-                                    std::string(kGalleryRegexCaption) + "); none of them read");
+      FailPage(g, listUrl, PageKind::kList,
+               count == 0 ? "the gallery pattern (" + std::string(kGalleryRegexCaption) +
+                                ") matches nothing on this list page: the site's markup "
+                                "may have changed, or the pattern is wrong"
+                          : "the list page has more than " + ToDecimal(kMaxGalleriesPerListPage) +
+                                " gallery entries (" + std::string(kGalleryRegexCaption) +
+                                "); none of them read");
       return;
     }
+    g.ledger.ClearPageFailure(listUrl);
     bool allFinished = true;
     for (int32_t j = 1; j <= count; ++j) {
       // After Stop the rest of the page would only add rows nobody downloads.

@@ -49,7 +49,7 @@ void RunHomePageStage(Crawl& g, HttpRequest& request, RegexObject& regex,
   const int64_t askedAt = MonotonicMilliseconds();
   PageResult home = FetchPage(g, request, siteUrl);
   if (!home.ok) {
-    ReportFailedPage(g, siteUrl, home);
+    ReportFailedPage(g, siteUrl, home, PageKind::kHome);
     if (!g.StopRequested()) {
       g.report.Add(ReportKind::kSite, std::string(siteUrl),
                    "the home page could not be read: " + PageFailureReason(home));

@@ -90,9 +90,10 @@ void EnumerateListPagesTask(Crawl& g) {
 
   PageResult result = FetchPage(g, request, category->url);
   if (!result.ok) {
-    ReportFailedPage(g, category->url, result);
+    ReportFailedPage(g, category->url, result, PageKind::kList);
     return;
   }
+  g.ledger.ClearPageFailure(category->url);
   const std::string& page = result.text;
   ListPagePlan plan =
       ReadListPageCount(page, g.settings.PageCountFrontMarker(), g.settings.PageCountBackMarker())
@@ -100,10 +101,9 @@ void EnumerateListPagesTask(Crawl& g) {
   if (plan.beyondCap) {
     // A pager beyond belief is a broken page: the page in hand is read, no
     // other, and the report says why.
-    g.counters.failedPageCount.fetch_add(1);
-    g.report.Add(ReportKind::kPageFailed, category->url,
-                 "the pager announces more than " + ToDecimal(kMaxListPages) +
-                     " list pages; only the first is read");
+    FailPage(g, category->url, PageKind::kList,
+             "the pager announces more than " + ToDecimal(kMaxListPages) +
+                 " list pages; only the first is read");
     plan.total = 1;
   }
 

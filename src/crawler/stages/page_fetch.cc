@@ -43,10 +43,18 @@ PageResult FetchPage(Crawl& g, HttpRequest& request, std::string_view url) {
   return result;
 }
 
-void ReportFailedPage(Crawl& g, std::string_view url, const PageResult& result) {
-  if (result.ok || g.StopRequested()) return;
+void FailPage(Crawl& g, std::string_view url, PageKind kind, std::string reason) {
   g.counters.failedPageCount.fetch_add(1);
-  g.report.Add(ReportKind::kPageFailed, std::string(url), PageFailureReason(result));
+  if (kind != PageKind::kHome) {
+    g.ledger.RecordPageFailure(
+        url, kind == PageKind::kGallery ? LedgerPageKind::kGallery : LedgerPageKind::kList, reason);
+  }
+  g.report.Add(ReportKind::kPageFailed, std::string(url), std::move(reason));
+}
+
+void ReportFailedPage(Crawl& g, std::string_view url, const PageResult& result, PageKind kind) {
+  if (result.ok || g.StopRequested()) return;
+  FailPage(g, url, kind, PageFailureReason(result));
 }
 
 std::string PageFailureReason(const PageResult& result) {

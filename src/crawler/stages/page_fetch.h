@@ -38,9 +38,16 @@ PageResult FetchPageOnce(HttpRequest& request, std::string_view url, const Crawl
                          const TransferLimits& limits,
                          std::shared_ptr<const std::atomic<bool>> cancel);
 
-// Counts a page given up and reports it with its reason, unless Stop caused
-// the failure (nothing is reported for what the user stopped).
-void ReportFailedPage(Crawl& crawl, std::string_view url, const PageResult& result);
+// What a page is to the crawl.
+enum class PageKind { kHome, kList, kGallery };
+
+// Counts the page at |url| given up, reports it with |reason| and keeps it
+// in the ledger (all but the home page), so that --report lists it.
+void FailPage(Crawl& crawl, std::string_view url, PageKind kind, std::string reason);
+
+// FailPage with the reason of |result|, unless Stop caused the failure
+// (nothing is reported for what the user stopped).
+void ReportFailedPage(Crawl& crawl, std::string_view url, const PageResult& result, PageKind kind);
 
 // The reason of a failed page or picture for the user: "HTTP 503 after 3
 // attempts", "timed out: ... after 1 attempt".
