@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "crawler/control/crawl_control.h"
 #include "demo/demo_catalog.h"
@@ -56,6 +59,27 @@ bool AddRoutes(const std::vector<std::string>& routes) {
   return true;
 }
 
+namespace {
+
+// |bytes| with every byte outside printable ASCII as \xNN.
+std::string EscapedBytes(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string shown;
+  for (char c : bytes) {
+    auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F) {
+      shown += c;
+    } else {
+      shown += "\\x";
+      shown += kDigits[b >> 4];
+      shown += kDigits[b & 0xF];
+    }
+  }
+  return shown;
+}
+
+}  // namespace
+
 bool ReadSettingsWithoutWindow(const AppOptions& options, WindowModel& window) {
   AddMainWindowControls(window);
   HeadlessToolkit toolkit;  // a settings file asks it for nothing while it loads
@@ -65,6 +89,17 @@ bool ReadSettingsWithoutWindow(const AppOptions& options, WindowModel& window) {
 }
 
 bool ApplySettings(const AppOptions& options, WindowModel& window, SettingsFile& file) {
+  // Paths are GBK inside: one that is not UTF-8 (a Latin-1 name, say) has no
+  // faithful form there and would name another folder or file.
+  const std::pair<const char*, const std::optional<std::string>*> paths[] = {
+      {"--out", &options.outDir}, {"--config", &options.configFile}};
+  for (const auto& [flag, path] : paths) {
+    if (*path && !IsValidUtf8(**path)) {
+      std::cerr << "tarvik: " << flag << ": the path " << EscapedBytes(**path)
+                << " is not valid UTF-8; name it in UTF-8\n";
+      return false;
+    }
+  }
   if (options.configFile) {
     // The settings layer ignores files it cannot read; say so here instead.
     std::error_code error;

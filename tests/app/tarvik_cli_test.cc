@@ -179,6 +179,8 @@ TEST_F(TarvikCliTest, BadArgumentsGiveAClearMessageAndStatusTwo) {
       {"--headless", "--demo", "--attempts", "0"},
       {"--headless", "--demo", "--attempts", "1000"},
       {"--headless", "--demo", "--cookie", "a=1\r\nX-Injected: 1"},
+      // A Latin-1 name has no faithful form inside; it used to become "lat?".
+      {"--headless", "--demo", "--out", "/tmp/lat\xE9"},
   };
   for (const auto& args : cases) {
     Process tarvik(args, dir_);
