@@ -42,7 +42,7 @@ void PrintReport(const Crawl& crawl, size_t* next, bool quiet, ProgressLine& pro
   for (const ReportEntry& entry : crawl.report.Since(next)) {
     // What ends or spoils the whole run is said even with --quiet.
     bool runLevel = entry.kind == ReportKind::kSite || entry.kind == ReportKind::kSetting ||
-                    entry.kind == ReportKind::kLedger;
+                    entry.kind == ReportKind::kLedger || entry.kind == ReportKind::kWarning;
     if (quiet && !runLevel) continue;
     progress.Finish();
     std::fprintf(stderr, "tarvik: %s\n", GbkToUtf8(DescribeEntry(entry)).c_str());

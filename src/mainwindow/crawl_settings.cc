@@ -27,6 +27,14 @@ int32_t CrawlSettings::DownloadThreads() const {
   return std::clamp(ToInt(window_.GetText(kEditDownloadThreads)), 1, kMaxThreads);
 }
 
+std::string CrawlSettings::CollectThreadsClampedFrom() const {
+  return window_.ClampedFrom(kEditCollectThreads);
+}
+
+std::string CrawlSettings::DownloadThreadsClampedFrom() const {
+  return window_.ClampedFrom(kEditDownloadThreads);
+}
+
 bool CrawlSettings::CategoryMode() const { return window_.GetTicked(kCheckCategoryMode); }
 
 bool CrawlSettings::UseDefaultPictureFolder() const {

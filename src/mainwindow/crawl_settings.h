@@ -22,6 +22,10 @@ class CrawlSettings {
   // Leading decimal digits as by atoi, within 1..kMaxThreads.
   int32_t CollectThreads() const;
   int32_t DownloadThreads() const;
+  // What a thread box was given when it had to clamp it (a settings file's
+  // "abc"); empty when it holds what it was given.
+  std::string CollectThreadsClampedFrom() const;
+  std::string DownloadThreadsClampedFrom() const;
   bool CategoryMode() const;
   bool UseDefaultPictureFolder() const;
   std::string PictureFolder() const;

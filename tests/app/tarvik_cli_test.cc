@@ -306,6 +306,26 @@ TEST_F(TarvikCliTest, SettingsThatCannotWorkExitTwoNamingTheSetting) {
   }
 }
 
+// A thread count in a settings file that does not parse is used as 1, as
+// always, but no longer in silence: the warning names the box and both values.
+TEST_F(TarvikCliTest, AThreadCountThatDoesNotParseIsUsedClampedWithAWarning) {
+  Process server = ServeDemo(kSmallSite, dir_ / "server");
+  const std::string port = StartServer(server);
+  ASSERT_FALSE(port.empty()) << server.Err();
+  const fs::path config = dir_ / "threads.ini";
+  // [编辑框] 编辑框_下载线程=abc
+  std::ofstream(config) << "[\xB1\xE0\xBC\xAD\xBF\xF2]\r\n"
+                        << "\xB1\xE0\xBC\xAD\xBF\xF2_\xCF\xC2\xD4\xD8\xCF\xDF\xB3\xCC=abc\r\n";
+  std::vector<std::string> args = ServedSiteArgs({"--headless", "--quiet"}, port);
+  args.insert(args.end(), {"--config", config.string(), "--out", (dir_ / "out").string()});
+  Process tarvik(args, dir_);
+  EXPECT_EQ(tarvik.Wait(), 0) << tarvik.Err();
+  EXPECT_NE(tarvik.Err().find("warning: 开启下载线程: read \"abc\", used 1"), std::string::npos)
+      << tarvik.Err();
+  server.Signal(SIGTERM);
+  EXPECT_EQ(server.Wait(20), 0);
+}
+
 // A picture folder named with characters GBK lacks is used as given: two
 // such names used to collapse into one "out-?" folder.
 TEST_F(TarvikCliTest, PictureFolderKeepsEveryCharacterOfItsName) {

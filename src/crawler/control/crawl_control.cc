@@ -162,6 +162,9 @@ void RunCrawlBody(Crawl& g, HttpRequest& request, RegexObject& regex) {
     RefuseToStart(g, std::move(problems));
     return;
   }
+  for (ReportEntry& warning : SettingsWarnings(g.settings)) {
+    g.report.Add(warning.kind, std::move(warning.subject), std::move(warning.reason));
+  }
   // The picture root is fixed for the whole crawl: its ledger and its lock
   // belong to it. It is made here, by the crawl, not by the check.
   g.crawlRoot = g.settings.PictureRoot();

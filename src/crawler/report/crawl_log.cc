@@ -43,6 +43,8 @@ std::string LogKindName(ReportKind kind) {
       return "\xB9\xE6\xD4\xF2\xCA\xDC\xCF\xDE";  // 规则受限
     case ReportKind::kLedger:
       return "\xBC\xC7\xC2\xBC";  // 记录
+    case ReportKind::kWarning:
+      return "\xBE\xAF\xB8\xE6";  // 警告
   }
   return {};
 }

@@ -62,6 +62,9 @@ std::string DescribeEntry(const ReportEntry& entry) {
     case ReportKind::kLedger:
       what = "ledger";
       break;
+    case ReportKind::kWarning:
+      what = "warning";
+      break;
   }
   return std::string(what) + ": " + entry.subject + ": " + entry.reason;
 }

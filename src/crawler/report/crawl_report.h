@@ -19,6 +19,7 @@ enum class ReportKind {
   kPictureFailed,  // a picture given up or not written
   kCutShort,       // a pattern search stopped at the engine's limits
   kLedger,         // the ledger could not be written; pictures are unharmed
+  kWarning,        // a setting not used as written (a number clamped); the crawl goes on
 };
 
 struct ReportEntry {
@@ -50,7 +51,7 @@ class CrawlReport {
  private:
   mutable std::mutex mutex_;
   std::vector<ReportEntry> entries_;  // guarded by mutex_
-  int32_t counts_[6] = {};            // guarded by mutex_, by kind
+  int32_t counts_[7] = {};            // guarded by mutex_, by kind
 };
 
 // How an entry reads on one line: "page failed: <subject>: <reason>" (GBK).

@@ -1,6 +1,7 @@
 #include "crawler/rules/settings_check.h"
 
 #include <string>
+#include <tuple>
 
 #include "crawler/politeness/network_settings.h"
 #include "crawler/stages/pattern_search.h"
@@ -40,6 +41,11 @@ void CheckPictureRoot(const std::string& root, std::vector<ReportEntry>* problem
                          "the picture folder is not writable: " + probe.Error()});
   }
 }
+
+constexpr char kCollectThreadsCaption[] =
+    "\xBF\xAA\xC6\xF4\xB2\xC9\xBC\xAF\xCF\xDF\xB3\xCC\xCA\xFD";  // 开启采集线程数
+constexpr char kDownloadThreadsCaption[] =
+    "\xBF\xAA\xC6\xF4\xCF\xC2\xD4\xD8\xCF\xDF\xB3\xCC";  // 开启下载线程
 
 // The site address and the patterns the crawl will use.
 void CheckSiteAndPatterns(const CrawlSettings& settings, std::vector<ReportEntry>* problems) {
@@ -87,6 +93,22 @@ std::vector<ReportEntry> CheckSiteSettings(const CrawlSettings& settings) {
   CheckSiteAndPatterns(settings, &problems);
   CheckNetwork(settings, &problems);
   return problems;
+}
+
+std::vector<ReportEntry> SettingsWarnings(const CrawlSettings& settings) {
+  std::vector<ReportEntry> warnings;
+  const std::tuple<const char*, std::string, int32_t> counts[] = {
+      {kCollectThreadsCaption, settings.CollectThreadsClampedFrom(), settings.CollectThreads()},
+      {kDownloadThreadsCaption, settings.DownloadThreadsClampedFrom(), settings.DownloadThreads()},
+  };
+  for (const auto& [caption, text, used] : counts) {
+    if (text.empty()) continue;
+    warnings.push_back({ReportKind::kWarning, caption,
+                        "read \"" + text + "\", used " + ToDecimal(used) +
+                            " (a whole number of threads from 1 to " + ToDecimal(kMaxThreads) +
+                            ")"});
+  }
+  return warnings;
 }
 
 }  // namespace tarvik

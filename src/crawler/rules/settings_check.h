@@ -18,6 +18,12 @@ namespace tarvik {
 // the crawl may start. Any thread; reads the controls once.
 std::vector<ReportEntry> CheckCrawlSettings(const CrawlSettings& settings);
 
+// The settings the crawl uses otherwise than written: a thread count that
+// does not parse or lies outside 1 to 100 (a settings file's "0", "abc") is
+// used clamped, and each such box gets a warning (kWarning) naming the
+// value read and the value used. Any thread.
+std::vector<ReportEntry> SettingsWarnings(const CrawlSettings& settings);
+
 // Makes the picture root |root| (GBK, all levels) and proves a file can be
 // written there, leaving no trace of the proof; what fails is a kSetting
 // entry naming the picture folder box, with the system's reason. The crawl

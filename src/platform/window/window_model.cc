@@ -57,6 +57,12 @@ std::string WindowModel::GetText(std::string_view name) const {
   return control ? control->spec.text : std::string();
 }
 
+std::string WindowModel::ClampedFrom(std::string_view name) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const ControlState* control = FindAny(name);
+  return control ? control->clampedFrom : std::string();
+}
+
 void WindowModel::SetText(std::string_view name, std::string_view text) {
   std::lock_guard<std::mutex> lock(mutex_);
   ControlState* control = FindAny(name);
@@ -67,6 +73,7 @@ void WindowModel::SetText(std::string_view name, std::string_view text) {
     // A spin box holds a number of its range whatever it is given, so the
     // box shows the number the program uses.
     clamped = ToDecimal(std::clamp(ToInt(text), control->spec.spinMin, control->spec.spinMax));
+    control->clampedFrom = clamped == TrimText(text) ? std::string() : std::string(text);
     text = clamped;
   }
   if (control->spec.text == text) return;

@@ -86,6 +86,11 @@ class WindowModel {
   // number of |text| ("200" in a box of 1..100 reads "100", "abc" its minimum).
   void SetText(std::string_view name, std::string_view text);
 
+  // The text last given to a spin edit by SetText when it was not the number
+  // the box keeps ("abc", "0", "200"), so that whoever reads the box can say
+  // what was clamped; empty once a text is kept as given, and for others.
+  std::string ClampedFrom(std::string_view name) const;
+
   void SetEnabled(std::string_view name, bool enabled);
   bool IsEnabled(std::string_view name) const;
 
@@ -189,6 +194,7 @@ class WindowModel {
     std::function<void()> onChange;
     RowHandler onRow;
     std::function<std::string(int32_t)> preview;
+    std::string clampedFrom;  // spin edits: see ClampedFrom
   };
 
   // Lets the name map be searched with a string_view.
