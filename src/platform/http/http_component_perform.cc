@@ -415,6 +415,12 @@ HttpResponseData HttpComponent::PerformOnce(HttpTransfer& transfer, TransferOutc
   } else if (result == CURLE_OK) {
     outcome = {TransferCode::kTransportError, 0,
                "the connection closed inside the response headers"};
+  } else if (result == CURLE_OUT_OF_MEMORY && !transfer.headersEnded) {
+    // libcurl refuses a header line past its limit in these words; the
+    // answer will be no smaller next time.
+    outcome = {TransferCode::kUnusable, 0,
+               "the response headers are larger than libcurl accepts (" +
+                   std::to_string(CURL_MAX_HTTP_HEADER / 1024) + " KiB a line)"};
   } else {
     std::string text = curl_easy_strerror(result);
     if (errorText[0] != '\0') text += std::string(": ") + errorText;

@@ -296,6 +296,9 @@ TEST(HttpComponentTest, CompressedAnswersAreDecodedAndHopelessOnesUnusable) {
   RawHttpServer server([&](const std::string& request) {
     if (request.starts_with("GET /gzip ")) return Ok(hello, "Content-Encoding: gzip\r\n");
     if (request.starts_with("GET /broken ")) return Ok("not gzip", "Content-Encoding: gzip\r\n");
+    if (request.starts_with("GET /huge-header ")) {
+      return Ok("x", "X-Filler: " + std::string(size_t{1} << 20, 'a') + "\r\n");
+    }
     return RawReply{RawResponse("302 Found", "Location: /loop\r\n", "")};
   });
   HttpComponent component;
@@ -305,12 +308,15 @@ TEST(HttpComponentTest, CompressedAnswersAreDecodedAndHopelessOnesUnusable) {
   for (const std::string& line : RequestLines(server.Requests().at(0))) {
     EXPECT_FALSE(line.starts_with("Accept-Encoding")) << line;
   }
-  for (const char* path : {"/broken", "/loop"}) {
+  for (const char* path : {"/broken", "/loop", "/huge-header"}) {
     ASSERT_TRUE(component.Open("GET", server.Url(path)));
     EXPECT_FALSE(component.Send());
     EXPECT_EQ(component.Outcome().code, TransferCode::kUnusable) << path;
     EXPECT_FALSE(component.Outcome().WorthRetrying()) << path;
   }
+  // Said as it is, not as libcurl's "Out of memory".
+  EXPECT_NE(component.Outcome().detail.find("response headers are larger"), std::string::npos)
+      << component.Outcome().detail;
 }
 
 TEST(HttpComponentTest, AsynchronousSendAndAbort) {
