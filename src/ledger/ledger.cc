@@ -139,6 +139,18 @@ LedgerOpenResult Ledger::OpenLocked(std::string_view pictureRoot, LedgerAccess a
                 "); it was left as it is"};
   }
   if (!Prepare(crawl, &why)) {
+    // Only a damaged file is called damaged: a full disk or a folder that
+    // cannot be written is said as it is.
+    rc = sqlite3_errcode(db_.Handle());
+    // The rollback after a failed write may have reset the code; the text
+    // stays.
+    if (rc == SQLITE_FULL || why == sqlite3_errstr(SQLITE_FULL)) {
+      return {LedgerStatus::kFailed, "the disk holding the ledger " + shownDb + " is full (" + why +
+                                         "); free some space and start again"};
+    }
+    if (!IsCorruptCode(rc)) {
+      return {LedgerStatus::kFailed, "the ledger " + shownDb + " cannot be written: " + why};
+    }
     return {LedgerStatus::kCorrupt, "the ledger " + shownDb + " is damaged (" + why +
                                         "); it was left as it is: move it away to start a new one"};
   }

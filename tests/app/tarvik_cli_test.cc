@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -304,6 +305,65 @@ TEST_F(TarvikCliTest, SettingsThatCannotWorkExitTwoNamingTheSetting) {
     EXPECT_NE(tarvik.Err().find(c.said), std::string::npos) << tarvik.Err();
     EXPECT_EQ(tarvik.Out().find("summary:"), std::string::npos) << "no crawl ran";
   }
+}
+
+// A small file system of its own, mounted for the test; nothing where the
+// machine does not let the test mount one (not root, a container).
+class SmallDisk {
+ public:
+  SmallDisk(const fs::path& at, const char* options) : at_(at) {
+    fs::create_directories(at);
+    mounted_ = ::mount("tarvik-test", at.c_str(), "tmpfs", 0, options) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  bool Mounted() const { return mounted_; }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false;
+};
+
+// A full disk and a read-only one are said as they are: not "damaged", not
+// "disk I/O error", not "a file in the way?", and every path readable.
+TEST_F(TarvikCliTest, AFullOrReadOnlyDiskIsSaidAsItIs) {
+  {
+    SmallDisk readOnly(dir_ / "ro", "size=64k,ro");
+    if (!readOnly.Mounted()) GTEST_SKIP() << "this machine lets no test mount a file system";
+    Process tarvik({"--headless", "--demo", "--quiet", "--out", (dir_ / "ro" / "out").string()},
+                   dir_);
+    EXPECT_EQ(tarvik.Wait(), 2);
+    EXPECT_NE(tarvik.Err().find("cannot be created: Read-only file system"), std::string::npos)
+        << tarvik.Err();
+  }
+  Process server = ServeDemo(kSmallSite, dir_ / "server");
+  const std::string port = StartServer(server);
+  ASSERT_FALSE(port.empty()) << server.Err();
+  SmallDisk full(dir_ / "full", "size=256k");
+  ASSERT_TRUE(full.Mounted());
+  const std::string out = (dir_ / "full" / "out").string();
+  std::vector<std::string> args = ServedSiteArgs({"--headless"}, port);
+  args.insert(args.end(), {"--out", out});
+  {
+    std::ofstream(dir_ / "full" / "filler") << std::string(252 * 1024, 'x');
+    Process tarvik(args, dir_);
+    EXPECT_EQ(tarvik.Wait(), 2);
+    EXPECT_NE(tarvik.Err().find("the disk holding the ledger"), std::string::npos) << tarvik.Err();
+    EXPECT_EQ(tarvik.Err().find("damaged"), std::string::npos) << tarvik.Err();
+  }
+  fs::remove_all(out);
+  fs::resize_file(dir_ / "full" / "filler", 150 * 1024);
+  Process tarvik(args, dir_);
+  EXPECT_EQ(tarvik.Wait(), 1);
+  EXPECT_NE(tarvik.Err().find(": No space left on device"), std::string::npos) << tarvik.Err();
+  // The folder names come out as written (they used to be UTF-8 read as GBK).
+  EXPECT_NE(tarvik.Err().find("cannot write " + out + "/爬虫图片/"), std::string::npos)
+      << tarvik.Err().substr(0, 600);
+  server.Signal(SIGTERM);
+  EXPECT_EQ(server.Wait(20), 0);
 }
 
 // A thread count in a settings file that does not parse is used as 1, as

@@ -241,7 +241,7 @@ void RunCrawlBody(Crawl& g, HttpRequest& request, RegexObject& regex) {
   if (g.stopFlag->load()) return;  // a Stop pressed meanwhile ends the crawl itself
   std::string ledgerError = g.ledger.WriteError();
   g.CloseLedger(false);
-  if (!ledgerError.empty()) g.report.Add(ReportKind::kLedger, g.crawlRoot, ledgerError);
+  if (!ledgerError.empty()) g.report.Add(ReportKind::kLedger, ShownPath(g.crawlRoot), ledgerError);
   ShowEnd(g, CrawlState::kDone);
 }
 

@@ -29,10 +29,9 @@ void CheckPattern(const std::string& pattern, const char* caption,
 // The picture root can hold a file: made, written and thrown away again
 // without a trace (an uncommitted writer leaves nothing).
 void CheckPictureRoot(const std::string& root, std::vector<ReportEntry>* problems) {
-  if (!EnsureFolder(root)) {
-    problems->push_back(
-        {ReportKind::kSetting, kFolderCaption,
-         "the picture folder " + ShownPath(root) + " cannot be created (is a file in the way?)"});
+  if (std::string why = EnsureFolderOrWhyNot(root); !why.empty()) {
+    problems->push_back({ReportKind::kSetting, kFolderCaption,
+                         "the picture folder " + ShownPath(root) + " cannot be created: " + why});
     return;
   }
   FileWriter probe(root + "\\.tarvik-write-test");

@@ -180,7 +180,7 @@ void StartGallery(Crawl& g, const LedgerGallery& gallery, std::string_view count
     // Nothing of this gallery can be saved: fetching its pictures would only
     // throw them away.
     g.counters.failedImageCount.fetch_add(static_cast<int32_t>(missing.size()));
-    g.report.Add(ReportKind::kPictureFailed, folder,
+    g.report.Add(ReportKind::kPictureFailed, ShownPath(folder),
                  "the gallery's folder could not be created; its " +
                      ToDecimal(static_cast<int32_t>(missing.size())) +
                      " pictures were not fetched");

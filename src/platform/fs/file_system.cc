@@ -64,6 +64,23 @@ int32_t EnsureFolder(std::string_view gbkPath) {
   return fs::is_directory(path, error) ? 1 : 0;
 }
 
+std::string EnsureFolderOrWhyNot(std::string_view gbkPath) {
+  fs::path path;
+  if (!ToNative(gbkPath, &path)) return "not a usable path";
+  std::error_code made;
+  fs::create_directories(path, made);
+  std::error_code ignored;
+  if (fs::is_directory(path, ignored)) return {};
+  // A file where a folder should be, here or above.
+  for (fs::path level = path; !level.empty() && level != level.parent_path();
+       level = level.parent_path()) {
+    if (fs::exists(level, ignored) && !fs::is_directory(level, ignored)) {
+      return "a file is in the way: " + Utf8ToGbk(level.string());
+    }
+  }
+  return made ? Utf8ToGbk(made.message()) : "it could not be made";
+}
+
 std::string RunDirectory() {
   std::error_code error;
   fs::path exe = fs::read_symlink("/proc/self/exe", error);

@@ -22,6 +22,11 @@ int32_t MakeFolder(std::string_view gbkPath);
 // is in the way).
 int32_t EnsureFolder(std::string_view gbkPath);
 
+// EnsureFolder, saying why not: empty when the folder exists afterwards,
+// else the reason for the user in system text ("a file is in the way",
+// "Read-only file system", "Permission denied", "No space left on device").
+std::string EnsureFolderOrWhyNot(std::string_view gbkPath);
+
 // Replaces the file |gbkPath| with exactly |bytes| (creating it when missing).
 // The final name never holds a partial file: a new file is written without a
 // name and linked under its name once whole (a crash leaves nothing behind);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
 
 namespace tarvik {
@@ -102,7 +103,11 @@ FileWriter::~FileWriter() {
 }
 
 bool FileWriter::Fail(const char* what) {
-  if (error_.empty()) error_ = std::string(what) + " " + target_ + ": " + std::strerror(errno);
+  const int code = errno;  // before anything else can change it
+  // Error() is system text (GBK) like every message; the path is native.
+  if (error_.empty()) {
+    error_ = std::string(what) + " " + Utf8ToGbk(target_) + ": " + std::strerror(code);
+  }
   Discard();
   return false;
 }

@@ -26,7 +26,7 @@ class FileWriter {
 
   // False when the file cannot be written (the folder is missing or not
   // writable, the name is a folder) or a write or Commit failed; Error()
-  // says why.
+  // says why, in system text (GBK) with the path as the system names it.
   bool Ok() const { return error_.empty(); }
   const std::string& Error() const { return error_; }
 
