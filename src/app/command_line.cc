@@ -17,11 +17,16 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
   bool headless = false;
   bool serveDemo = false;
   bool report = false;
+  bool verify = false;
   bool checkRules = false;
   app.add_flag("--headless", headless, "run one crawl without a window, exit when it ends");
   app.add_flag("--report", report,
                "print the incomplete galleries and failed pictures the ledger of the picture "
                "folder (--out, --config or the default) lists, without a request");
+  app.add_flag("--verify", verify,
+               "re-read every picture the ledger of the picture folder knows, with the checks a "
+               "download passes; mark damaged (moved to N.jpg.damaged) and missing ones failed, "
+               "for --retry-failed");
   app.add_flag("--check-rules", checkRules,
                "try the markers and patterns of the settings on the site (home page, first list "
                "page, first gallery) and print what each one matches, without saving anything");
@@ -118,8 +123,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
     int status = app.exit(e);
     return status == 0 ? kExitOk : kExitBadArguments;
   }
-  if (int(headless) + int(serveDemo) + int(report) + int(checkRules) > 1) {
-    std::cerr << "tarvik: choose one of --headless, --serve-demo, --report and --check-rules\n";
+  if (int(headless) + int(serveDemo) + int(report) + int(verify) + int(checkRules) > 1) {
+    std::cerr << "tarvik: choose one of --headless, --serve-demo, --report, --verify and "
+                 "--check-rules\n";
     return kExitBadArguments;
   }
   if (options->retryFailed && !headless) {
@@ -133,6 +139,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
   options->mode = headless     ? AppMode::kHeadless
                   : serveDemo  ? AppMode::kServeDemo
                   : report     ? AppMode::kReport
+                  : verify     ? AppMode::kVerify
                   : checkRules ? AppMode::kCheckRules
                                : AppMode::kWindow;
   return std::nullopt;

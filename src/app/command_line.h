@@ -8,7 +8,7 @@
 
 namespace tarvik {
 
-enum class AppMode { kWindow, kHeadless, kServeDemo, kReport, kCheckRules };
+enum class AppMode { kWindow, kHeadless, kServeDemo, kReport, kVerify, kCheckRules };
 
 // Texts as typed (UTF-8); the modes convert them to GBK for the window model.
 struct AppOptions {

@@ -9,10 +9,12 @@
 #include "app/app_setup.h"
 #include "crawler/stages/download_stage.h"
 #include "crawler/stages/gallery_stage.h"
+#include "crawler/stages/library_check.h"
 #include "ledger/ledger.h"
 #include "mainwindow/crawl_settings.h"
 #include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
+#include "platform/sync/stop_signals.h"
 #include "platform/window/window_model.h"
 #include "text/text.h"
 
@@ -98,6 +100,46 @@ int RunReport(const AppOptions& options) {
       static_cast<long long>(announcedTotal), failed, galleryPages, listPages);
   return incomplete == 0 && failed == 0 && galleryPages == 0 && listPages == 0 ? kExitOk
                                                                                : kExitSomeFailed;
+}
+
+int RunVerify(const AppOptions& options) {
+  WindowModel window;
+  if (!ReadSettingsWithoutWindow(options, window)) return kExitBadArguments;
+  std::string root = CrawlSettings(window, RunDirectory()).PictureRoot();
+  Ledger ledger;
+  {
+    // A folder without a ledger gets none made: there is nothing to verify.
+    LedgerOpenResult found = ledger.Open(root, LedgerAccess::kRead);
+    if (found.status != LedgerStatus::kOpen) {
+      std::fprintf(stderr, "tarvik: %s\n", Readable(found.message).c_str());
+      return kExitBadArguments;
+    }
+    ledger.Close();
+  }
+  // Held like a crawl holds it: no crawl writes the folder meanwhile.
+  LedgerOpenResult opened = ledger.Open(root, LedgerAccess::kCrawl);
+  if (opened.status != LedgerStatus::kOpen) {
+    std::fprintf(stderr, "tarvik: %s\n", Readable(opened.message).c_str());
+    return kExitBadArguments;
+  }
+  InstallStopSignals();
+  LibraryCheck check = CheckLibrary(
+      ledger, root,
+      [](const std::string& path, const std::string& why) {
+        std::printf("%s: %s\n", Readable(path).c_str(), Readable(why).c_str());
+        std::fflush(stdout);
+      },
+      [] { return StopSignal() != 0; });
+  ledger.Close();
+  std::printf("verify: galleries=%d pictures=%d whole=%d damaged=%d missing=%d\n", check.galleries,
+              check.pictures, check.whole, check.damaged, check.missing);
+  if (StopSignal() != 0) return StopStatus(StopSignal());
+  if (check.damaged + check.missing == 0) return kExitOk;
+  std::fprintf(stderr,
+               "tarvik: %d pictures are marked failed; tarvik --headless --retry-failed with the "
+               "same picture folder fetches them again\n",
+               check.damaged + check.missing);
+  return kExitSomeFailed;
 }
 
 }  // namespace tarvik

@@ -14,4 +14,12 @@ namespace tarvik {
 // ledger is missing or cannot be read (after a message on stderr).
 int RunReport(const AppOptions& options);
 
+// tarvik --verify: re-reads every picture the ledger of the picture folder
+// knows and judges it as a download is judged. Prints a line for each one
+// damaged (moved aside) or missing, both kept in the ledger as failed for
+// --retry-failed, then a summary. kExitOk when every picture is whole,
+// kExitSomeFailed otherwise, kExitBadArguments without a usable ledger or
+// while a crawl is saving into the folder.
+int RunVerify(const AppOptions& options);
+
 }  // namespace tarvik

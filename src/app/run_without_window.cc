@@ -47,6 +47,8 @@ std::optional<int> RunWithoutWindow(const AppOptions& options) {
       return WithTransfers(RunHeadless, options);
     case AppMode::kReport:
       return RunReport(options);
+    case AppMode::kVerify:
+      return RunVerify(options);
     case AppMode::kCheckRules:
       return WithTransfers(RunCheckRules, options);
     case AppMode::kWindow:

@@ -366,6 +366,45 @@ TEST_F(TarvikCliTest, AFullOrReadOnlyDiskIsSaidAsItIs) {
   EXPECT_EQ(server.Wait(20), 0);
 }
 
+// --verify finds a picture cut short on disk and one deleted, marks both
+// failed (the damaged one moved aside), and --retry-failed heals the library.
+TEST_F(TarvikCliTest, VerifyMarksDamagedAndMissingPicturesForRetryFailed) {
+  Process server = ServeDemo(kSmallSite, dir_ / "server");
+  const std::string port = StartServer(server);
+  ASSERT_FALSE(port.empty()) << server.Err();
+  const std::string out = (dir_ / "out").string();
+  std::vector<std::string> args = ServedSiteArgs({"--headless", "--quiet"}, port);
+  args.insert(args.end(), {"--out", out});
+  {
+    Process crawl(args, dir_);
+    ASSERT_EQ(crawl.Wait(), 0) << crawl.Err();
+  }
+  std::vector<fs::path> pictures;
+  for (const auto& entry : fs::recursive_directory_iterator(out)) {
+    if (entry.path().extension() == ".jpg") pictures.push_back(entry.path());
+  }
+  ASSERT_GE(pictures.size(), 2u);
+  fs::resize_file(pictures[0], fs::file_size(pictures[0]) / 2);
+  fs::remove(pictures[1]);
+  {
+    Process verify({"--verify", "--out", out}, dir_);
+    EXPECT_EQ(verify.Wait(), 1) << verify.Err();
+    EXPECT_NE(
+        verify.Out().find(pictures[0].string() + ": cut short: no JPEG end marker; moved to "),
+        std::string::npos)
+        << verify.Out();
+    EXPECT_NE(verify.Out().find(pictures[1].string() + ": missing"), std::string::npos);
+    EXPECT_NE(LastLine(verify.Out()).find(" damaged=1 missing=1"), std::string::npos);
+  }
+  args.push_back("--retry-failed");
+  Process retry(args, dir_);
+  EXPECT_EQ(retry.Wait(), 0) << retry.Err();
+  Process verify({"--verify", "--out", out}, dir_);
+  EXPECT_EQ(verify.Wait(), 0) << verify.Out();
+  server.Signal(SIGTERM);
+  EXPECT_EQ(server.Wait(20), 0);
+}
+
 // A thread count in a settings file that does not parse is used as 1, as
 // always, but no longer in silence: the warning names the box and both values.
 TEST_F(TarvikCliTest, AThreadCountThatDoesNotParseIsUsedClampedWithAWarning) {

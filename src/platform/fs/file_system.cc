@@ -1,6 +1,7 @@
 #include "platform/fs/file_system.h"
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -79,6 +80,30 @@ std::string EnsureFolderOrWhyNot(std::string_view gbkPath) {
     }
   }
   return made ? Utf8ToGbk(made.message()) : "it could not be made";
+}
+
+bool ReadFileInPieces(std::string_view gbkPath,
+                      const std::function<void(std::string_view)>& piece) {
+  fs::path path;
+  if (!ToNative(gbkPath, &path)) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string buffer(size_t{64} * 1024, '\0');
+  while (in) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    std::streamsize got = in.gcount();
+    if (got > 0) piece(std::string_view(buffer.data(), static_cast<size_t>(got)));
+  }
+  return in.eof() && !in.bad();
+}
+
+int32_t RenamePath(std::string_view fromGbk, std::string_view toGbk) {
+  fs::path from;
+  fs::path to;
+  std::error_code error;
+  if (!ToNative(fromGbk, &from) || !ToNative(toGbk, &to)) return 0;
+  fs::rename(from, to, error);
+  return error ? 0 : 1;
 }
 
 std::string RunDirectory() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,13 @@ int32_t WriteWholeFile(std::string_view gbkPath, std::string_view bytes);
 // The folder of the running program as GBK, without a trailing separator
 // ("" for the root folder and when it cannot be read).
 std::string RunDirectory();
+
+// Hands the file |gbkPath| to |piece| in pieces of at most 64 KiB, in order.
+// False when it cannot be opened or read to its end.
+bool ReadFileInPieces(std::string_view gbkPath, const std::function<void(std::string_view)>& piece);
+
+// Renames |fromGbk| to |toGbk|, replacing a file there. 1 on success, else 0.
+int32_t RenamePath(std::string_view fromGbk, std::string_view toGbk);
 
 // The native (UTF-8, "/"-separated) form of |gbkPath|: every single-byte
 // backslash becomes "/", while a 0x5C that is the second byte of a
