@@ -34,6 +34,13 @@ size_t WholeCharLength(std::string_view text, size_t pos) {
   return StartsFourByteSequence(text, pos) ? 4 : GbkCharLength(text, pos);
 }
 
+// Whether the character |gbk| decodes and encodes back to the same bytes,
+// so that its name on disk is its own.
+bool ReadsBackAsItself(std::string_view gbk) {
+  const GbkCodec& codec = GbkCodec::Instance();
+  return codec.ToGbk(codec.ToUtf8(gbk)) == gbk;
+}
+
 void TrimEnds(std::string* name) {
   size_t begin = name->find_first_not_of(' ');
   if (begin == std::string::npos) {
@@ -77,7 +84,14 @@ std::string SafeFolderName(std::string_view gbkName) {
   for (size_t i = 0; i < gbkName.size();) {
     auto c = static_cast<unsigned char>(gbkName[i]);
     if (StartsFourByteSequence(gbkName, i)) {
-      name.append(gbkName.substr(i, 4));
+      // A sequence past the last character there is ("\xFC\x32\xB1\x32")
+      // does not read back as itself: like an unreadable pair, it becomes "_".
+      std::string_view sequence = gbkName.substr(i, 4);
+      if (!ReadsBackAsItself(sequence)) {
+        name.push_back('_');
+      } else {
+        name.append(sequence);
+      }
       i += 4;
       continue;
     }
@@ -88,7 +102,7 @@ std::string SafeFolderName(std::string_view gbkName) {
       // be "?" on disk, one folder for every such title: it becomes "_", and
       // the ledger tells names that end up equal apart.
       std::string_view pair = gbkName.substr(i, 2);
-      if (GbkCodec::Instance().ToUtf8(pair) == "?") {
+      if (!ReadsBackAsItself(pair)) {
         name.push_back('_');
       } else {
         name.append(pair);
