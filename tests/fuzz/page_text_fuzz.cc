@@ -2,7 +2,7 @@
 // type: the result is system text that reads as well-formed UTF-8, and the
 // rules its header states hold: a byte order mark makes the body UTF-8, and
 // a GBK or UTF-8 charset of the content type decides before the page's own
-// <meta> tags.
+// <meta> tags. CharsetToUtf8 gives well-formed UTF-8 for any charset name.
 // Input: Content-Type value NUL body.
 #include <cstdint>
 #include <string>
@@ -19,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string text = DecodePageText(body, contentType);
   TARVIK_FUZZ_CHECK(IsValidUtf8(GbkToUtf8(text)));
+  // Any charset a page may name (UCS-4 gave 5- and 6-byte sequences).
+  std::string utf8;
+  if (CharsetToUtf8(contentType, body, &utf8)) TARVIK_FUZZ_CHECK(IsValidUtf8(utf8));
 
   constexpr std::string_view kBom = "\xEF\xBB\xBF";
   std::string withBom = std::string(kBom) + std::string(body);

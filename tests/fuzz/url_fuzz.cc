@@ -1,7 +1,9 @@
 // Links and redirect locations made absolute: ResolveLink (crawler) gives an
 // http(s) URL without control bytes or nothing, AbsoluteLocation (http) keeps
 // an http(s) base's scheme and adds no control byte, and SplitUrl gives the
-// parts its header promises.
+// parts its header promises. A list page named by a pager (the link as its
+// prefix) stays on its category's host, or is nothing. A Retry-After of
+// digits means the same with leading zeros.
 // Input: page URL NUL link.
 #include <cstdint>
 #include <string>
@@ -9,7 +11,9 @@
 
 #include "fuzz_input.h"
 #include "http/url_parts.h"
+#include "platform/http/retry_after.h"
 #include "site/link_resolver.h"
+#include "site/site_address.h"
 #include "text/text.h"
 
 namespace {
@@ -50,5 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckSplit(page);
   CheckSplit(link);
   CheckSplit(resolved);
+
+  std::string listPage = ListPageUrl(page, link, 2);
+  if (!listPage.empty()) {
+    TARVIK_FUZZ_CHECK(HostKey(listPage) == HostKey(page));
+    TARVIK_FUZZ_CHECK(listPage.ends_with("list_" + std::string(link) + "_2.html"));
+  }
+
+  if (!link.empty() && link.find_first_not_of("0123456789") == std::string_view::npos) {
+    TARVIK_FUZZ_CHECK(RetryAfterMs("0000" + std::string(link)) == RetryAfterMs(link));
+  }
   return 0;
 }

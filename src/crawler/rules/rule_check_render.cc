@@ -56,7 +56,23 @@ std::string MoreLine(const RuleCheckStep& step) {
   return "... and " + ToDecimal(step.itemCount - static_cast<int32_t>(step.items.size())) + " more";
 }
 
-std::string Escaped(std::string_view text) {
+std::string ExcerptHtml(const RuleCheckStep& step) {
+  std::string html = "<pre>";
+  size_t at = 0;
+  for (const ByteSpan& span : step.highlights) {
+    html += HtmlEscaped(std::string_view(step.excerpt).substr(at, span.begin - at));
+    html += "<b style=\"background:#ffe08a\">";
+    html += HtmlEscaped(std::string_view(step.excerpt).substr(span.begin, span.end - span.begin));
+    html += "</b>";
+    at = span.end;
+  }
+  html += HtmlEscaped(std::string_view(step.excerpt).substr(at));
+  return html + "</pre>\n";
+}
+
+}  // namespace
+
+std::string HtmlEscaped(std::string_view text) {
   std::string out;
   for (size_t i = 0; i < text.size();) {
     // Characters first, then markup: only a lead byte with a real trail byte
@@ -91,22 +107,6 @@ std::string Escaped(std::string_view text) {
   return out;
 }
 
-std::string ExcerptHtml(const RuleCheckStep& step) {
-  std::string html = "<pre>";
-  size_t at = 0;
-  for (const ByteSpan& span : step.highlights) {
-    html += Escaped(std::string_view(step.excerpt).substr(at, span.begin - at));
-    html += "<b style=\"background:#ffe08a\">";
-    html += Escaped(std::string_view(step.excerpt).substr(span.begin, span.end - span.begin));
-    html += "</b>";
-    at = span.end;
-  }
-  html += Escaped(std::string_view(step.excerpt).substr(at));
-  return html + "</pre>\n";
-}
-
-}  // namespace
-
 std::string RuleCheckText(const RuleCheckResult& result) {
   std::string text = Heading(result) + "\n";
   if (!result.settingProblems.empty()) {
@@ -133,23 +133,23 @@ std::string RuleCheckText(const RuleCheckResult& result) {
 }
 
 std::string RuleCheckHtml(const RuleCheckResult& result) {
-  std::string html = "<html><body>\n<p>" + Escaped(Heading(result)) + "</p>\n";
+  std::string html = "<html><body>\n<p>" + HtmlEscaped(Heading(result)) + "</p>\n";
   if (!result.settingProblems.empty()) {
     html += "<ul>\n";
     for (const ReportEntry& problem : result.settingProblems) {
-      html += "<li>" + Escaped(problem.subject + ": " + problem.reason) + "</li>\n";
+      html += "<li>" + HtmlEscaped(problem.subject + ": " + problem.reason) + "</li>\n";
     }
     return html + "</ul>\n<p><b>" + kCannotUse + "</b></p>\n</body></html>\n";
   }
   for (const RuleCheckStep& step : result.steps) {
     html += step.found ? "<h3 style=\"color:#1a7f37\">found: "
                        : "<h3 style=\"color:#c62828\">not found: ";
-    html += Escaped(step.caption) + "</h3>\n<p>" + Escaped(step.pageUrl) + "</p>\n";
-    if (!step.message.empty()) html += "<p>" + Escaped(step.message) + "</p>\n";
+    html += HtmlEscaped(step.caption) + "</h3>\n<p>" + HtmlEscaped(step.pageUrl) + "</p>\n";
+    if (!step.message.empty()) html += "<p>" + HtmlEscaped(step.message) + "</p>\n";
     if (!step.items.empty()) {
       html += "<ol>\n";
       for (const RuleCheckItem& item : step.items) {
-        html += "<li>" + Escaped(ItemLine(item)) + "</li>\n";
+        html += "<li>" + HtmlEscaped(ItemLine(item)) + "</li>\n";
       }
       if (step.itemCount > static_cast<int32_t>(step.items.size())) {
         html += "<li>" + MoreLine(step) + "</li>\n";

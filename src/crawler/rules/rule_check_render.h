@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "crawler/rules/rule_check.h"
 
@@ -21,5 +22,10 @@ std::string RuleCheckText(const RuleCheckResult& result);
 // each step followed by its excerpt of the page source in a <pre>, the
 // matched text in <b style="background:#ffe08a">. Any thread.
 std::string RuleCheckHtml(const RuleCheckResult& result);
+
+// |gbk| as HTML text, read character by character as a viewer reads it: a
+// GBK character stays whole, "&", "<", ">", '"' and "'" become entities, half
+// a character "?" and a control byte a space. Any thread.
+std::string HtmlEscaped(std::string_view gbk);
 
 }  // namespace tarvik
