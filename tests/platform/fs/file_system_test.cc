@@ -79,7 +79,7 @@ TEST(SafeFolderNameTest, MakesOneHarmlessName) {
       {"ab\xd5", "ab_"},         // a lead byte cut off at the end
       {"\xd5/", "__"},           // '/' is never a second byte
       {"\xff\x80", "_\x80"},     // 0x80 is the euro sign
-      {"X\xab\xbd", "X_"},        // a pair the code page cannot read would be "?" on disk
+      {"X\xab\xbd", "X_"},       // a pair the code page cannot read would be "?" on disk
       {"..", "_"},
       {".", "_"},
       {"", "_"},
