@@ -41,8 +41,16 @@ LibraryCheck CheckLibrary(Ledger& ledger, const std::string& root, const Library
       // Moved aside, not deleted: the bytes stay the user's to look at, and
       // the name is free for the picture fetched again.
       const std::string aside = ToDecimal(m) + ".jpg.damaged";
-      if (RenamePath(path, folder + "\\" + aside)) why += "; moved to " + aside;
-      ledger.RecordFailure(gallery.url, m, "damaged on disk: " + why, 0);
+      std::string asidePath = folder;
+      asidePath += '\\';
+      asidePath += aside;
+      if (RenamePath(path, asidePath)) {
+        why += "; moved to ";
+        why += aside;
+      }
+      std::string reason = "damaged on disk: ";
+      reason += why;
+      ledger.RecordFailure(gallery.url, m, reason, 0);
       problem(ShownPath(path), why);
     }
   }
