@@ -67,6 +67,7 @@ void MainWindow::SetCrawlHandlers(CrawlHandlers handlers) {
   window_.SetClickHandler(kButtonContinue, handlers_.onContinue);
   window_.SetClickHandler(kButtonStop, handlers_.onStop);
   window_.SetClickHandler(kButtonTestRules, handlers_.onTestRules);
+  window_.SetClickHandler(kButtonVerify, handlers_.onVerify);
 }
 
 void MainWindow::OnBrowseFolderClicked() {

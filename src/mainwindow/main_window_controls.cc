@@ -89,6 +89,7 @@ void AddMainWindowControls(WindowModel& window) {
       {kButtonPause, ControlKind::kButton, "暂停爬", {366, 320, 80, 32}, kHomePage},
       {kButtonContinue, ControlKind::kButton, "继续爬", {452, 320, 80, 32}, kHomePage},
       {kButtonStop, ControlKind::kButton, "停止爬", {536, 320, 80, 32}, kHomePage},
+      {kButtonVerify, ControlKind::kButton, "校验图片", {8, 320, 80, 32}, kHomePage},
       {kEditSiteUrl, ControlKind::kEdit, "http://www.example.com/", {96, 40, 192, 24}, kConfigPage},
       {kCheckCategoryMode,
        ControlKind::kCheckBox,

@@ -137,6 +137,37 @@ TEST_F(CrawlLedgerTest, AFinishedSiteCostsNoRequestAndADeletedPictureOnlyItself)
   EXPECT_GT(total, 0);
 }
 
+// "校验图片" in the window: a picture cut short on disk is moved aside and
+// listed on the log page, the message box sums up, and the next crawl
+// fetches it again.
+TEST_F(CrawlLedgerTest, VerifyInTheWindowFindsADamagedPictureForTheNextCrawl) {
+  StartSite(SiteOf(1, 1, 2, 3, 3));
+  CrawlToEnd();
+  const DemoGallery& victim = site_->Galleries()[1];
+  fs::path damaged = LedgerFolders()[victim.number] / "2.jpg";
+  fs::resize_file(damaged, fs::file_size(damaged) / 2);
+  window_.TakeAlerts();
+  window_.Click(kButtonVerify);
+  std::vector<std::string> alerts;
+  ASSERT_TRUE(WaitFor([&] {
+    toolkit_->RunPending();
+    std::vector<std::string> taken = window_.TakeAlerts();
+    alerts.insert(alerts.end(), taken.begin(), taken.end());
+    return !alerts.empty();
+  }));
+  EXPECT_NE(GbkToUtf8(alerts[0]).find("6 pictures in 2 galleries, 5 whole, 1 damaged"),
+            std::string::npos)
+      << GbkToUtf8(alerts[0]);
+  EXPECT_TRUE(fs::exists(damaged.string() + ".damaged"));
+  ASSERT_GE(window_.ListRowCount(kListLog), 1);
+  EXPECT_NE(window_.ListCell(kListLog, 0, 3).find("cut short"), std::string::npos);
+  site_->ClearRequestLog();
+  CrawlToEnd();
+  EXPECT_EQ(Requests("/pic/"),
+            (std::map<std::string, int>{{"/pic/" + std::to_string(victim.number) + "/2.jpg", 1}}));
+  EXPECT_EQ(ReadFile(damaged), site_->ExpectedPictureBytes(victim.number, 2));
+}
+
 TEST_F(CrawlLedgerTest, UpdateModeStopsAfterTheFirstListPageOfFinishedGalleries) {
   DemoOptions options = SiteOf(2, 4, 3, 1, 2);
   StartSite(options);

@@ -258,6 +258,7 @@ TEST_F(MainWindowTest, CrawlButtonsRunTheirHandlers) {
        .onContinue = [&] { clicked.push_back("continue"); },
        .onStop = [&] { clicked.push_back("stop"); },
        .onTestRules = [&] { clicked.push_back("rules"); },
+       .onVerify = [&] { clicked.push_back("verify"); },
        .describeRow = {},
        .onRetryRow = [&](int32_t row) { clicked.push_back("retry " + std::to_string(row)); },
        .isBusy = {}});
@@ -266,14 +267,14 @@ TEST_F(MainWindowTest, CrawlButtonsRunTheirHandlers) {
     EXPECT_FALSE(window_.Click(button));
     window_.SetEnabled(button, true);
   }
-  for (const char* button :
-       {kButtonStop, kButtonStart, kButtonContinue, kButtonPause, kButtonTestRules}) {
+  for (const char* button : {kButtonStop, kButtonStart, kButtonContinue, kButtonPause,
+                             kButtonTestRules, kButtonVerify}) {
     window_.Click(button);
   }
   window_.ListAppendRow(kListResults);
   EXPECT_TRUE(window_.RowAction(kListResults, 2, 0));
-  EXPECT_EQ(clicked,
-            (std::vector<std::string>{"stop", "start", "continue", "pause", "rules", "retry 0"}));
+  EXPECT_EQ(clicked, (std::vector<std::string>{"stop", "start", "continue", "pause", "rules",
+                                               "verify", "retry 0"}));
   // Rows the crawl cannot describe open nothing.
   EXPECT_TRUE(window_.RowAction(kListResults, WindowModel::kRowActivated, 0));
   EXPECT_TRUE(toolkit_.Opened().empty());

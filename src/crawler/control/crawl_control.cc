@@ -15,6 +15,7 @@
 #include "crawler/rules/settings_check.h"
 #include "crawler/stages/download_stage.h"
 #include "crawler/stages/home_page_stage.h"
+#include "crawler/stages/library_check.h"
 #include "crawler/stages/retry_failed_stage.h"
 #include "crawler/state/crawl.h"
 #include "crawler/state/crawl_status.h"
@@ -357,7 +358,58 @@ int32_t RunRuleCheckThread(Crawl& g) {
   return 0;
 }
 
+// The library check of "校验图片": each picture not whole goes to the log,
+// and a message box sums up.
+int32_t RunVerifyThread(Crawl& g) {
+  Ledger ledger;
+  const std::string root = g.settings.PictureRoot();
+  LedgerOpenResult found = ledger.Open(root, LedgerAccess::kRead);
+  if (found.status == LedgerStatus::kOpen) {
+    ledger.Close();
+    found = ledger.Open(root, LedgerAccess::kCrawl);  // held as a crawl holds it
+  }
+  if (found.status != LedgerStatus::kOpen) {
+    g.window.PostAlert(Utf8ToGbk("无法校验图片：") + found.message);
+    g.window.SetEnabled(kButtonVerify, true);
+    return 0;
+  }
+  LibraryCheck check = CheckLibrary(
+      ledger, root,
+      [&g](const std::string& path, const std::string& why) {
+        g.report.Add(ReportKind::kPictureFailed, path, why);
+        g.log.Publish(g.report);
+      },
+      [&g] { return g.verifyCancel.load(); });
+  ledger.Close();
+  if (!g.verifyCancel.load()) {
+    std::string summary = Utf8ToGbk("校验完成：") + ToDecimal(check.pictures) + " pictures in " +
+                          ToDecimal(check.galleries) + " galleries, " + ToDecimal(check.whole) +
+                          " whole, " + ToDecimal(check.damaged) +
+                          " damaged (moved to N.jpg.damaged), " + ToDecimal(check.missing) +
+                          " missing";
+    if (check.damaged + check.missing > 0) {
+      summary +=
+          "; the log lists them, and a crawl with --retry-failed (or 重试失败的图片 on a "
+          "gallery's row) fetches them again";
+    }
+    g.window.PostAlert(summary);
+  }
+  g.window.SetEnabled(kButtonVerify, true);
+  return 0;
+}
+
 }  // namespace
+
+void OnVerifyClicked(Crawl& g) {
+  if (IsCrawlBusy(g)) {
+    g.window.PostStatusNotice(Utf8ToGbk("爬取进行中，结束后才能校验图片"), kNoticeMs);
+    return;
+  }
+  g.window.SetEnabled(kButtonVerify, false);
+  g.window.PostStatusNotice(Utf8ToGbk("正在校验图片……"), kNoticeMs);
+  if (!g.verifyThread.Start([&g] { return RunVerifyThread(g); }))
+    g.window.SetEnabled(kButtonVerify, true);
+}
 
 void OnTestRulesClicked(Crawl& g) {
   g.window.SetEnabled(kButtonTestRules, false);
@@ -374,6 +426,7 @@ CrawlHandlers WindowCrawlHandlers(Crawl& crawl) {
           .onContinue = [g] { OnContinueClicked(*g); },
           .onStop = [g] { OnStopClicked(*g); },
           .onTestRules = [g] { OnTestRulesClicked(*g); },
+          .onVerify = [g] { OnVerifyClicked(*g); },
           .describeRow = [g](int32_t row) { return DescribeResultRow(*g, row); },
           .onRetryRow = [g](int32_t row) { OnRetryRowClicked(*g, row); },
           .isBusy = [g] { return IsCrawlBusy(*g); }};

@@ -50,6 +50,12 @@ void OnRetryRowClicked(Crawl& crawl, int32_t row);
 // shows what they found in a dialog. Window thread.
 void OnTestRulesClicked(Crawl& crawl);
 
+// "校验图片": re-reads every picture the ledger of the picture folder knows of
+// in the background; each damaged (moved aside) or missing one goes to the
+// log and into the ledger as failed, and a message box sums up. While a
+// crawl runs it only says so. Window thread.
+void OnVerifyClicked(Crawl& crawl);
+
 // Every handler above on |crawl|, for MainWindow::SetCrawlHandlers; |crawl|
 // outlives the window's use of them.
 CrawlHandlers WindowCrawlHandlers(Crawl& crawl);

@@ -21,6 +21,8 @@ Crawl::~Crawl() {
   StopAndWait();
   ruleCancel->store(true);
   ruleThread.WaitPumping();
+  verifyCancel.store(true);
+  verifyThread.WaitPumping();
 }
 
 void Crawl::StopAndWait() {

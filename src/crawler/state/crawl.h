@@ -136,6 +136,9 @@ struct Crawl {
   // The rule check of "测试规则", and what cancels it when the crawler goes.
   ThreadObject ruleThread;
   std::shared_ptr<std::atomic<bool>> ruleCancel = std::make_shared<std::atomic<bool>>(false);
+  // The library check of "校验图片", and what ends it when the crawler goes.
+  ThreadObject verifyThread;
+  std::atomic<bool> verifyCancel{false};
   CriticalSection sharedLock;
   MemoryQueue categoryQueue;
   MemoryQueue listPageQueue;
