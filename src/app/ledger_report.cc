@@ -106,31 +106,18 @@ int RunVerify(const AppOptions& options) {
   WindowModel window;
   if (!ReadSettingsWithoutWindow(options, window)) return kExitBadArguments;
   std::string root = CrawlSettings(window, RunDirectory()).PictureRoot();
-  Ledger ledger;
-  {
-    // A folder without a ledger gets none made: there is nothing to verify.
-    LedgerOpenResult found = ledger.Open(root, LedgerAccess::kRead);
-    if (found.status != LedgerStatus::kOpen) {
-      std::fprintf(stderr, "tarvik: %s\n", Readable(found.message).c_str());
-      return kExitBadArguments;
-    }
-    ledger.Close();
-  }
-  // Held like a crawl holds it: no crawl writes the folder meanwhile.
-  LedgerOpenResult opened = ledger.Open(root, LedgerAccess::kCrawl);
-  if (opened.status != LedgerStatus::kOpen) {
-    std::fprintf(stderr, "tarvik: %s\n", Readable(opened.message).c_str());
-    return kExitBadArguments;
-  }
   InstallStopSignals();
   LibraryCheck check = CheckLibrary(
-      ledger, root,
+      root,
       [](const std::string& path, const std::string& why) {
         std::printf("%s: %s\n", Readable(path).c_str(), Readable(why).c_str());
         std::fflush(stdout);
       },
       [] { return StopSignal() != 0; });
-  ledger.Close();
+  if (!check.cannotRun.empty()) {
+    std::fprintf(stderr, "tarvik: %s\n", Readable(check.cannotRun).c_str());
+    return kExitBadArguments;
+  }
   std::printf("verify: galleries=%d pictures=%d whole=%d damaged=%d missing=%d\n", check.galleries,
               check.pictures, check.whole, check.damaged, check.missing);
   if (StopSignal() != 0) return StopStatus(StopSignal());

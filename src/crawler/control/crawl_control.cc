@@ -361,26 +361,18 @@ int32_t RunRuleCheckThread(Crawl& g) {
 // The library check of "校验图片": each picture not whole goes to the log,
 // and a message box sums up.
 int32_t RunVerifyThread(Crawl& g) {
-  Ledger ledger;
-  const std::string root = g.settings.PictureRoot();
-  LedgerOpenResult found = ledger.Open(root, LedgerAccess::kRead);
-  if (found.status == LedgerStatus::kOpen) {
-    ledger.Close();
-    found = ledger.Open(root, LedgerAccess::kCrawl);  // held as a crawl holds it
-  }
-  if (found.status != LedgerStatus::kOpen) {
-    g.window.PostAlert(Utf8ToGbk("无法校验图片：") + found.message);
-    g.window.SetEnabled(kButtonVerify, true);
-    return 0;
-  }
   LibraryCheck check = CheckLibrary(
-      ledger, root,
+      g.settings.PictureRoot(),
       [&g](const std::string& path, const std::string& why) {
         g.report.Add(ReportKind::kPictureFailed, path, why);
         g.log.Publish(g.report);
       },
       [&g] { return g.verifyCancel.load(); });
-  ledger.Close();
+  if (!check.cannotRun.empty()) {
+    g.window.PostAlert(Utf8ToGbk("无法校验图片：") + check.cannotRun);
+    g.window.SetEnabled(kButtonVerify, true);
+    return 0;
+  }
   if (!g.verifyCancel.load()) {
     std::string summary = Utf8ToGbk("校验完成：") + ToDecimal(check.pictures) + " pictures in " +
                           ToDecimal(check.galleries) + " galleries, " + ToDecimal(check.whole) +

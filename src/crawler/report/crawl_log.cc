@@ -59,11 +59,12 @@ void CrawlLog::Publish(const CrawlReport& report) {
     window_.ListSetCell(kListLog, row, 2, entry.subject);
     window_.ListSetCell(kListLog, row, 3, entry.reason);
   }
+  auto added = static_cast<int32_t>(fresh.size());
   if (int32_t notKept = report.NotKept(); notKept > 0) {
     if (notKeptRow_ < 0) {
       notKeptRow_ = window_.ListAppendRow(kListLog);
       window_.ListSetCell(kListLog, notKeptRow_, 1, kNotListedCaption);
-      fresh.emplace_back();  // one more row to see
+      ++added;
     }
     window_.ListSetCell(kListLog, notKeptRow_, 0,
                         TimeOfDay(static_cast<int64_t>(std::time(nullptr))));
@@ -74,9 +75,9 @@ void CrawlLog::Publish(const CrawlReport& report) {
                             ToDecimal(static_cast<int32_t>(CrawlReport::kMaxEntries)) +
                             "); tarvik --report lists every failed picture");
   }
-  if (fresh.empty()) return;
+  if (added == 0) return;
   if (window_.CurrentPage(kTabPages) != kLogPage) {
-    unseen_ += static_cast<int32_t>(fresh.size());
+    unseen_ += added;
     ShowCaptionLocked();
   }
 }

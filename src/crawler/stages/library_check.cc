@@ -2,22 +2,38 @@
 
 #include "crawler/stages/download_stage.h"
 #include "fetch/picture_check.h"
+#include "ledger/ledger.h"
 #include "platform/fs/file_system.h"
 #include "text/text.h"
 
 namespace tarvik {
 
-LibraryCheck CheckLibrary(Ledger& ledger, const std::string& root, const LibraryProblem& problem,
+namespace {
+
+// The ledger of |root| opened for the check, or why not: only one that is
+// there already, and held against a crawl.
+std::string OpenExisting(Ledger& ledger, const std::string& root) {
+  LedgerOpenResult opened = ledger.Open(root, LedgerAccess::kRead);
+  if (opened.status == LedgerStatus::kOpen) {
+    ledger.Close();
+    opened = ledger.Open(root, LedgerAccess::kCrawl);
+  }
+  return opened.status == LedgerStatus::kOpen ? std::string() : opened.message;
+}
+
+}  // namespace
+
+LibraryCheck CheckLibrary(const std::string& root, const LibraryProblem& problem,
                           const std::function<bool()>& stopped) {
   LibraryCheck check;
+  Ledger ledger;
+  check.cannotRun = OpenExisting(ledger, root);
+  if (!check.cannotRun.empty()) return check;
   for (const LedgerGallery& gallery : ledger.Galleries()) {
     ++check.galleries;
     const std::string folder = root + "\\" + gallery.folder;
     for (int32_t m = 1; m <= gallery.announced; ++m) {
-      if (stopped && stopped()) {
-        ledger.Flush();
-        return check;
-      }
+      if (stopped && stopped()) return check;  // the ledger closes, committing
       ++check.pictures;
       const std::string path = PicturePath(folder, m);
       if (!PathExists(path)) {
@@ -54,7 +70,6 @@ LibraryCheck CheckLibrary(Ledger& ledger, const std::string& root, const Library
       problem(ShownPath(path), why);
     }
   }
-  ledger.Flush();
   return check;
 }
 

@@ -8,11 +8,12 @@
 #include <functional>
 #include <string>
 
-#include "ledger/ledger.h"
-
 namespace tarvik {
 
 struct LibraryCheck {
+  // Why no picture was looked at (no ledger, a crawl holds the folder), for
+  // the user (GBK); empty when the check ran.
+  std::string cannotRun;
   int32_t galleries = 0;
   int32_t pictures = 0;  // announced by the galleries, looked at
   int32_t whole = 0;
@@ -24,11 +25,13 @@ struct LibraryCheck {
 // why ("missing", "cut short: no JPEG end marker; moved to 7.jpg.damaged").
 using LibraryProblem = std::function<void(const std::string& path, const std::string& why)>;
 
-// Checks every announced picture of every gallery |ledger| (open for a
-// crawl) holds under |root| (GBK), telling |problem| of each that is not
-// whole and recording it failed in the ledger. Ends early, with what was
-// looked at so far, once |stopped| (may be empty) says so. One thread.
-LibraryCheck CheckLibrary(Ledger& ledger, const std::string& root, const LibraryProblem& problem,
+// Checks every announced picture of every gallery the ledger of the picture
+// root |root| (GBK) holds, telling |problem| of each that is not whole and
+// recording it failed in the ledger. The ledger is held as a crawl holds
+// it, so no crawl writes the folder meanwhile; a folder without one gets
+// none made. Ends early, with what was looked at so far, once |stopped|
+// (may be empty) says so. One thread.
+LibraryCheck CheckLibrary(const std::string& root, const LibraryProblem& problem,
                           const std::function<bool()>& stopped = {});
 
 }  // namespace tarvik

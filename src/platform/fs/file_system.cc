@@ -58,11 +58,7 @@ int32_t WriteWholeFile(std::string_view gbkPath, std::string_view bytes) {
 }
 
 int32_t EnsureFolder(std::string_view gbkPath) {
-  fs::path path;
-  std::error_code error;
-  if (!ToNative(gbkPath, &path)) return 0;
-  fs::create_directories(path, error);
-  return fs::is_directory(path, error) ? 1 : 0;
+  return EnsureFolderOrWhyNot(gbkPath).empty() ? 1 : 0;
 }
 
 std::string EnsureFolderOrWhyNot(std::string_view gbkPath) {
