@@ -120,13 +120,18 @@ int RunVerify(const AppOptions& options) {
   }
   std::printf("verify: galleries=%d pictures=%d whole=%d damaged=%d missing=%d\n", check.galleries,
               check.pictures, check.whole, check.damaged, check.missing);
+  if (!check.ledgerError.empty()) {
+    std::fprintf(stderr, "tarvik: ledger: %s\n", Readable(check.ledgerError).c_str());
+  }
   if (StopSignal() != 0) return StopStatus(StopSignal());
-  if (check.damaged + check.missing == 0) return kExitOk;
-  std::fprintf(stderr,
-               "tarvik: %d pictures are marked failed; tarvik --headless --retry-failed with the "
-               "same picture folder fetches them again\n",
-               check.damaged + check.missing);
-  return kExitSomeFailed;
+  const int32_t notWhole = check.damaged + check.missing;
+  if (notWhole > 0 && check.ledgerError.empty()) {
+    std::fprintf(stderr,
+                 "tarvik: %d pictures are marked failed; tarvik --headless --retry-failed with "
+                 "the same picture folder fetches them again\n",
+                 notWhole);
+  }
+  return notWhole == 0 && check.ledgerError.empty() ? kExitOk : kExitSomeFailed;
 }
 
 }  // namespace tarvik

@@ -380,10 +380,11 @@ int32_t RunVerifyThread(Crawl& g) {
                           " damaged (moved to N.jpg.damaged), " + ToDecimal(check.missing) +
                           " missing";
     if (check.damaged + check.missing > 0) {
-      summary +=
+      summary += Utf8ToGbk(
           "; the log lists them, and a crawl with --retry-failed (or 重试失败的图片 on a "
-          "gallery's row) fetches them again";
+          "gallery's row) fetches them again");
     }
+    if (!check.ledgerError.empty()) summary += "; " + check.ledgerError;
     g.window.PostAlert(summary);
   }
   g.window.SetEnabled(kButtonVerify, true);

@@ -29,11 +29,16 @@ LibraryCheck CheckLibrary(const std::string& root, const LibraryProblem& problem
   Ledger ledger;
   check.cannotRun = OpenExisting(ledger, root);
   if (!check.cannotRun.empty()) return check;
+  // What is recorded must reach the file, or --retry-failed would not know.
+  auto committed = [&ledger, &check] {
+    if (!ledger.Flush()) check.ledgerError = ledger.WriteError();
+    return check;
+  };
   for (const LedgerGallery& gallery : ledger.Galleries()) {
     ++check.galleries;
     const std::string folder = root + "\\" + gallery.folder;
     for (int32_t m = 1; m <= gallery.announced; ++m) {
-      if (stopped && stopped()) return check;  // the ledger closes, committing
+      if (stopped && stopped()) return committed();
       ++check.pictures;
       const std::string path = PicturePath(folder, m);
       if (!PathExists(path)) {
@@ -63,6 +68,9 @@ LibraryCheck CheckLibrary(const std::string& root, const LibraryProblem& problem
       if (RenamePath(path, asidePath)) {
         why += "; moved to ";
         why += aside;
+      } else {
+        // Left in place, it would count as saved to the next crawl.
+        why += "; it could not be moved aside: delete it, and the next crawl fetches it again";
       }
       std::string reason = "damaged on disk: ";
       reason += why;
@@ -70,7 +78,7 @@ LibraryCheck CheckLibrary(const std::string& root, const LibraryProblem& problem
       problem(ShownPath(path), why);
     }
   }
-  return check;
+  return committed();
 }
 
 }  // namespace tarvik

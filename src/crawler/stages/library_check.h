@@ -19,6 +19,9 @@ struct LibraryCheck {
   int32_t whole = 0;
   int32_t damaged = 0;  // moved aside as "<n>.jpg.damaged"
   int32_t missing = 0;
+  // Why the failures found could not be written to the ledger (GBK); empty
+  // when they were.
+  std::string ledgerError;
 };
 
 // One picture that is not whole: its path (GBK, as the system shows it) and
