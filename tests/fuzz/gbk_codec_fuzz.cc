@@ -1,5 +1,5 @@
-// The conversions of platform/encoding: the table codec gives what the plain
-// functions give, every conversion to UTF-8 is well-formed, and valid UTF-8
+// The conversions of platform/encoding: the own codec gives what glibc's
+// converters give, every conversion to UTF-8 is well-formed, and valid UTF-8
 // survives the trip through the system encoding unless a character could
 // not be written (it then shows as a "?" the input did not hold).
 // Input: bytes read both as system text and as UTF-8.
@@ -11,6 +11,7 @@
 #include "fuzz_input.h"
 #include "platform/encoding/encoding.h"
 #include "platform/encoding/gbk_codec.h"
+#include "support/iconv_reference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tarvik;
@@ -18,11 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const GbkCodec& codec = GbkCodec::Instance();
 
   std::string utf8 = GbkToUtf8(input);
+  TARVIK_FUZZ_CHECK(reference::GbkToUtf8(input) == utf8);
   TARVIK_FUZZ_CHECK(codec.ToUtf8(input) == utf8);
   TARVIK_FUZZ_CHECK(IsValidUtf8(utf8));
   TARVIK_FUZZ_CHECK(Utf16ToUtf8(GbkToUtf16(input)) == utf8);
 
   std::string gbk = Utf8ToGbk(input);
+  TARVIK_FUZZ_CHECK(reference::Utf8ToGbk(input) == gbk);
   TARVIK_FUZZ_CHECK(codec.ToGbk(input) == gbk);
   TARVIK_FUZZ_CHECK(Utf16ToGbk(Utf8ToUtf16(input)) == gbk);
 

@@ -2,60 +2,40 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "platform/encoding/encoding.h"
+#include "platform/encoding/utf.h"
+#include "text/gbk_char.h"
 
 namespace tarvik {
 namespace {
 
+struct CodeRun {
+  uint32_t key;
+  uint32_t value;
+};
+
+#include "platform/encoding/gbk_tables.inc"
+
 constexpr unsigned kFirstLead = 0x81;
-constexpr unsigned kLastLead = 0xFE;
-// Marks a pair whose lead byte is unreadable on its own while its trail byte
-// starts the next character.
-constexpr char32_t kLeadOnly = 0xFFFFFFFF;
+constexpr unsigned kFirstTrail = 0x40;
+constexpr unsigned kTrails = 191;
+constexpr uint32_t kNoValue = 0xFFFFFFFF;
 
-// Decodes one well-formed UTF-8 character of up to three bytes filling |s|;
-// 0 for anything else, so the caller can fall back.
-char32_t DecodeOne(std::string_view s) {
-  auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-  auto continuation = [&](size_t i) { return (b(i) & 0xC0) == 0x80; };
-  if (s.size() == 1 && b(0) < 0x80) return b(0);
-  if (s.size() == 2 && b(0) >= 0xC2 && b(0) < 0xE0 && continuation(1)) {
-    return (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
-  }
-  if (s.size() == 3 && (b(0) & 0xF0) == 0xE0 && continuation(1) && continuation(2)) {
-    char32_t cp = (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
-    return cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF) ? 0 : cp;
-  }
-  return 0;
+// The value |runs| give |key|: the value of the run |key| falls in, counted on
+// from the run's start; kNoValue where that run has none.
+uint32_t RunValue(const CodeRun* begin, const CodeRun* end, uint32_t key) {
+  const CodeRun* run =
+      std::upper_bound(begin, end, key, [](uint32_t k, const CodeRun& r) { return k < r.key; });
+  if (run == begin) return kNoValue;
+  --run;
+  return run->value == kNoValue ? kNoValue : run->value + (key - run->key);
 }
 
-// Writes |cp| (below 0x10000, as every GBK character is) at |out| and
-// returns the end of what it wrote.
-char* WriteUtf8(char32_t cp, char* out) {
-  if (cp < 0x80) {
-    *out++ = static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    *out++ = static_cast<char>(0xC0 | cp >> 6);
-    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    *out++ = static_cast<char>(0xE0 | cp >> 12);
-    *out++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
-}
-
-// Length of the UTF-8 character led by |lead|, or 0 for a byte that cannot
-// lead one.
-size_t Utf8Length(unsigned char lead) {
-  return lead < 0x80   ? 1
-         : lead < 0xC2 ? 0
-         : lead < 0xE0 ? 2
-         : lead < 0xF0 ? 3
-         : lead < 0xF5 ? 4
-                       : 0;
+uint32_t FourByteIndex(const unsigned char* b) {
+  return (((b[0] - 0x81u) * 10 + (b[1] - 0x30u)) * 126 + (b[2] - 0x81u)) * 10 + (b[3] - 0x30u);
 }
 
 }  // namespace
@@ -65,39 +45,78 @@ const GbkCodec& GbkCodec::Instance() {
   return codec;
 }
 
-GbkCodec::GbkCodec() : pairs_(size_t{kLastLead - kFirstLead + 1} * 256, 0), reverse_(0x10000, 0) {
-  // The tables come from the reference conversions, so both paths agree byte
-  // for byte. Only code points that decode to one BMP character are kept.
-  auto learn = [&](std::string_view gbk) -> char32_t {
-    std::string utf8 = GbkToUtf8(gbk);
-    char32_t cp = DecodeOne(utf8);
-    if (cp == 0 || cp == U'?' || cp >= 0x10000) return 0;
-    if (reverse_[cp] == 0) {
-      std::string back = Utf8ToGbk(utf8);
-      if (back.size() == 1) reverse_[cp] = static_cast<unsigned char>(back[0]);
-      if (back.size() == 2) {
-        reverse_[cp] = static_cast<uint16_t>(static_cast<unsigned char>(back[0]) << 8 |
-                                             static_cast<unsigned char>(back[1]));
-      }
-    }
-    return cp;
-  };
-  for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
-    if (byte >= kFirstLead && byte <= kLastLead) continue;  // a lead never reads alone
-    char one = static_cast<char>(byte);
-    highBytes_[byte - 0x80] = learn(std::string_view(&one, 1));
+GbkCodec::GbkCodec() : writes_(0x10000, 0) {
+  // Code page 936 writes each character as the first byte or pair that reads
+  // as it (the table maker checks that this holds).
+  for (unsigned i = 0; i < 2; ++i) {
+    char16_t cp = kSingles[i];
+    if (cp != 0 && writes_[cp] == 0) writes_[cp] = i == 0 ? 0x80 : 0xFF;
   }
-  for (unsigned lead = kFirstLead; lead <= kLastLead; ++lead) {
-    for (unsigned trail = 0; trail <= 0xFF; ++trail) {
-      char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-      std::string_view text(pair, 2);
-      char32_t cp = learn(text);
-      // An unreadable pair either becomes one "?" or gives up only its lead
-      // byte and lets the trail byte be read on its own.
-      if (cp == 0 && GbkToUtf8(text) != "?") cp = kLeadOnly;
-      pairs_[(lead - kFirstLead) * 256 + trail] = cp;
+  for (unsigned i = 0; i < std::size(kPairs); ++i) {
+    char16_t cp = kPairs[i];
+    if (cp != 0 && writes_[cp] == 0) {
+      writes_[cp] =
+          static_cast<uint16_t>((kFirstLead + i / kTrails) << 8 | (kFirstTrail + i % kTrails));
     }
   }
+}
+
+size_t GbkCodec::Read(std::string_view gbk, size_t pos, char32_t* cp) const {
+  const auto* b = reinterpret_cast<const unsigned char*>(gbk.data()) + pos;
+  if (b[0] < 0x80) {
+    *cp = b[0];
+    return 1;
+  }
+  if (!IsGbkLeadByte(b[0])) {
+    char16_t single = kSingles[b[0] == 0x80 ? 0 : 1];
+    *cp = single == 0 ? kUnreadable : single;
+    return 1;
+  }
+  if (pos + 1 == gbk.size()) {
+    *cp = kUnreadable;
+    return 1;
+  }
+  if (b[1] >= kFirstTrail && b[1] <= 0xFE) {
+    char16_t pair = kPairs[(b[0] - kFirstLead) * kTrails + (b[1] - kFirstTrail)];
+    if (pair != 0) {
+      *cp = pair;
+      return 2;
+    }
+  }
+  if (StartsFourByteSequence(gbk, pos)) {
+    uint32_t value =
+        RunValue(std::begin(kFourByteReads), std::end(kFourByteReads), FourByteIndex(b));
+    if (value != kNoValue) {
+      *cp = value;
+      return 4;
+    }
+  }
+  *cp = kUnreadable;
+  return IsGbkTrailByte(b[1]) ? 2 : 1;
+}
+
+void GbkCodec::Write(char32_t cp, std::string* out) const {
+  if (cp < 0x80) {
+    out->push_back(static_cast<char>(cp));
+    return;
+  }
+  if (cp < 0x10000 && writes_[cp] != 0) {
+    uint16_t bytes = writes_[cp];
+    if (bytes > 0xFF) out->push_back(static_cast<char>(bytes >> 8));
+    out->push_back(static_cast<char>(bytes & 0xFF));
+    return;
+  }
+  uint32_t index = cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)
+                       ? kNoValue
+                       : RunValue(std::begin(kFourByteWrites), std::end(kFourByteWrites), cp);
+  if (index == kNoValue) {
+    out->push_back('?');
+    return;
+  }
+  out->push_back(static_cast<char>(0x81 + index / 12600));
+  out->push_back(static_cast<char>(0x30 + index / 1260 % 10));
+  out->push_back(static_cast<char>(0x81 + index / 10 % 126));
+  out->push_back(static_cast<char>(0x30 + index % 10));
 }
 
 std::string GbkCodec::ToUtf8(std::string_view gbk) const {
@@ -121,34 +140,9 @@ std::string GbkCodec::ToUtf8(std::string_view gbk) const {
     }
     while (pos < size && in[pos] < 0x80) *out++ = static_cast<char>(in[pos++]);
     if (pos == size) break;
-    unsigned lead = in[pos];
-    char32_t cp = 0;
-    if (lead < kFirstLead || lead > kLastLead) {
-      cp = highBytes_[lead - 0x80];
-      pos += 1;
-    } else if (pos + 1 < size) {
-      cp = pairs_[(lead - kFirstLead) * 256 + in[pos + 1]];
-      if (cp == kLeadOnly && StartsFourByteSequence(gbk, pos)) {
-        // A GB18030 four-byte sequence (a lead byte before a digit is never a
-        // pair): the reference reads it, one sequence at a time, off the
-        // common path. What it cannot read starts with the lead byte's "?".
-        std::string one = GbkToUtf8(gbk.substr(pos, 4));
-        if (one.front() != '?') {
-          out = std::copy(one.begin(), one.end(), out);
-          pos += 4;
-          continue;
-        }
-      }
-      if (cp == kLeadOnly) {
-        cp = 0;
-        pos += 1;
-      } else {
-        pos += 2;
-      }
-    } else {
-      pos += 1;
-    }
-    out = WriteUtf8(cp == 0 ? U'?' : cp, out);
+    char32_t cp;
+    pos += Read(gbk, pos, &cp);
+    out = WriteUtf8(cp, out);
   }
   return std::string(buffer.get(), static_cast<size_t>(out - buffer.get()));
 }
@@ -156,33 +150,32 @@ std::string GbkCodec::ToUtf8(std::string_view gbk) const {
 std::string GbkCodec::ToGbk(std::string_view utf8) const {
   std::string out;
   out.reserve(utf8.size());
-  size_t pos = 0;
-  while (pos < utf8.size()) {
-    auto lead = static_cast<unsigned char>(utf8[pos]);
-    if (lead < 0x80) {
-      out.push_back(static_cast<char>(lead));
-      ++pos;
-      continue;
-    }
-    size_t length = Utf8Length(lead);
-    char32_t cp =
-        length == 0 || pos + length > utf8.size() ? 0 : DecodeOne(utf8.substr(pos, length));
-    uint16_t gbk = cp != 0 && cp < 0x10000 ? reverse_[cp] : 0;
-    if (gbk == 0) {
-      // Anything the table does not know (a broken sequence, a character
-      // written in four bytes) goes through the reference conversion up to
-      // the next ASCII byte. The reference is at a character boundary here
-      // too and never skips over an ASCII byte, so the pieces join into
-      // exactly what it gives for the whole text.
-      size_t end = pos + 1;
-      while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) >= 0x80) ++end;
-      out += Utf8ToGbk(utf8.substr(pos, end - pos));
-      pos = end;
-      continue;
-    }
-    if (gbk > 0xFF) out.push_back(static_cast<char>(gbk >> 8));
-    out.push_back(static_cast<char>(gbk & 0xFF));
-    pos += length;
+  for (size_t pos = 0; pos < utf8.size();) {
+    char32_t cp;
+    pos += ReadUtf8(utf8, pos, &cp);
+    Write(cp, &out);
+  }
+  return out;
+}
+
+std::u16string GbkCodec::ToUtf16(std::string_view gbk) const {
+  std::u16string out;
+  out.reserve(gbk.size());
+  for (size_t pos = 0; pos < gbk.size();) {
+    char32_t cp;
+    pos += Read(gbk, pos, &cp);
+    AppendUtf16(cp, &out);
+  }
+  return out;
+}
+
+std::string GbkCodec::FromUtf16(std::u16string_view utf16) const {
+  std::string out;
+  out.reserve(utf16.size() * 2);
+  for (size_t pos = 0; pos < utf16.size();) {
+    char32_t cp;
+    pos += ReadUtf16(utf16, pos, &cp);
+    Write(cp, &out);
   }
   return out;
 }
