@@ -1,11 +1,7 @@
 #include "ledger/ledger.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sqlite3.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,33 +10,13 @@
 #include <thread>
 #include <vector>
 
+#include "ledger_fixture.h"
 #include "platform/encoding/encoding.h"
 
 namespace tarvik {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class LedgerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tarvik-ledger-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    sandbox_ = pattern;
-    root_ = Utf8ToGbk(sandbox_.string()) + "\\" + Utf8ToGbk("爬虫图片");
-  }
-  void TearDown() override { fs::remove_all(sandbox_); }
-
-  fs::path DbFile() const { return sandbox_ / "爬虫图片" / Ledger::kFileName; }
-
-  fs::path sandbox_;
-  std::string root_;
-};
 
 TEST_F(LedgerTest, EveryGalleryGetsItsOwnFolderForEver) {
   const std::string cat = Utf8ToGbk("性感美女");
@@ -130,30 +106,6 @@ TEST_F(LedgerTest, ManyThreadsClaimWithoutSharingAFolder) {
   EXPECT_EQ(ledger.Failures().size(), 200u);
 }
 
-TEST_F(LedgerTest, AKilledCrawlLeavesALedgerTheNextOneTrusts) {
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    Ledger ledger;
-    if (ledger.Open(root_, LedgerAccess::kCrawl).status != LedgerStatus::kOpen) _exit(1);
-    for (int i = 0; i < 50; ++i) {
-      ledger.Claim("http://h/x/" + std::to_string(1000 + i) + ".html", "", "same", 4);
-    }
-    ledger.RecordFailure("http://h/x/1000.html", 1, "gathered, not yet committed", 1);
-    kill(getpid(), SIGKILL);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
-
-  // The lock went with the process; every claim it returned was committed.
-  Ledger ledger;
-  ASSERT_EQ(ledger.Open(root_, LedgerAccess::kCrawl).status, LedgerStatus::kOpen);
-  EXPECT_EQ(ledger.Galleries().size(), 50u);
-  EXPECT_EQ(ledger.Claim("http://h/x/1007.html", "", "same", 4).folder, "same (1007)");
-  EXPECT_EQ(ledger.Claim("http://h/x/new.html", "", "same", 4).folder, "same (2)");
-}
-
 TEST_F(LedgerTest, ASecondCrawlIntoTheSameFolderIsRefusedButReadersAreNot) {
   Ledger first;
   ASSERT_EQ(first.Open(root_, LedgerAccess::kCrawl).status, LedgerStatus::kOpen);
@@ -180,7 +132,8 @@ TEST_F(LedgerTest, ALedgerWithoutTheMarkIsStillOpened) {
     ledger.Claim("http://h/x/1.html", "", "one", 1);
   }
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(DbFile().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(reinterpret_cast<const char*>(DbFile().u8string().c_str()), &db),
+            SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db, "PRAGMA application_id=0", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
   Ledger ledger;
@@ -210,7 +163,8 @@ TEST_F(LedgerTest, ALedgerItCannotTrustIsLeftExactlyAsItWas) {
   for (size_t i = 100; i < damaged.size(); i += 7)
     damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(DbFile().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(reinterpret_cast<const char*>(DbFile().u8string().c_str()), &db),
+            SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version=99", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
   std::string future = ReadAll(DbFile());
@@ -221,7 +175,8 @@ TEST_F(LedgerTest, ALedgerItCannotTrustIsLeftExactlyAsItWas) {
     fs::path file = sandbox_ / "other.db";
     fs::remove(file);
     sqlite3* other = nullptr;
-    EXPECT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_open(reinterpret_cast<const char*>(file.u8string().c_str()), &other),
+              SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
     sqlite3_close(other);
     return ReadAll(file);

@@ -14,6 +14,7 @@
 #include "platform/fs/file_system.h"
 #include "platform/fs/profile.h"
 #include "platform/window/headless_toolkit.h"
+#include "support/temp_folder.h"
 
 namespace tarvik {
 namespace {
@@ -25,12 +26,11 @@ std::string Gbk(const char* utf8) { return Utf8ToGbk(utf8); }
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/main_window_test_XXXXXX";
-    runDir_ = mkdtemp(pattern);
+    runDir_ = folder_.path().string();
     main_ = std::make_unique<MainWindow>(window_, toolkit_, runDir_);
   }
-  void TearDown() override { fs::remove_all(runDir_); }
 
+  test::TempFolder folder_{"main_window_test"};
   std::string runDir_;
   WindowModel window_;
   HeadlessToolkit toolkit_;

@@ -11,6 +11,7 @@
 
 #include "platform/fs/profile.h"
 #include "platform/window/headless_toolkit.h"
+#include "support/temp_folder.h"
 
 namespace tarvik {
 namespace {
@@ -22,15 +23,14 @@ constexpr char kSection[] = "\xB1\xE0\xBC\xAD\xBF\xF2";  // 编辑框
 class SettingsFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/settings_test_XXXXXX";
-    runDir_ = mkdtemp(pattern);
+    runDir_ = folder_.path().string();
     Add("site", ControlKind::kEdit, "http://www.gallery.com/");
     Add("text", ControlKind::kEdit, "one");
     Add("spin", ControlKind::kSpinEdit, "5");
     Add("empty", ControlKind::kEdit, "");
     Add("check", ControlKind::kCheckBox, "").ticked = true;
   }
-  void TearDown() override { fs::remove_all(runDir_); }
+  test::TempFolder folder_{"settings_test"};
 
   ControlSpec& Add(const char* name, ControlKind kind, const char* text) {
     specs_.push_back({});

@@ -18,25 +18,31 @@ namespace {
 // The native path of |gbkPath|, or false when it cannot name anything.
 bool ToNative(std::string_view gbkPath, fs::path* out) {
   if (gbkPath.empty() || gbkPath.find('\0') != std::string_view::npos) return false;
-  *out = fs::path(NativePath(gbkPath));
+  *out = FsPath(gbkPath);
   return true;
 }
 
 }  // namespace
 
-std::string ShownPath(std::string_view gbkPath) {
-  std::string separated(gbkPath);
-  for (size_t i = 0; i < separated.size();) {
-    size_t n = GbkCharLength(separated, i);
-    if (n == 1 && separated[i] == '\\') separated[i] = '/';
-    i += n;
-  }
-  return separated;
-}
-
 // The codec's tables, not iconv: every picture's path passes here twice.
 std::string NativePath(std::string_view gbkPath) {
-  return GbkCodec::Instance().ToUtf8(ShownPath(gbkPath));
+  std::string slashed(gbkPath);
+  for (size_t i = 0; i < slashed.size();) {
+    size_t n = GbkCharLength(slashed, i);
+    if (n == 1 && slashed[i] == '\\') slashed[i] = '/';
+    i += n;
+  }
+  return GbkCodec::Instance().ToUtf8(slashed);
+}
+
+fs::path FsPath(std::string_view gbkPath) {
+  std::string utf8 = NativePath(gbkPath);
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string GbkFromFsPath(const fs::path& path) {
+  std::u8string utf8 = path.u8string();
+  return Utf8ToGbk(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
 }
 
 int32_t PathExists(std::string_view gbkPath) {
@@ -72,7 +78,7 @@ std::string EnsureFolderOrWhyNot(std::string_view gbkPath) {
   for (fs::path level = path; !level.empty() && level != level.parent_path();
        level = level.parent_path()) {
     if (fs::exists(level, ignored) && !fs::is_directory(level, ignored)) {
-      return "a file is in the way: " + Utf8ToGbk(level.string());
+      return "a file is in the way: " + ShownPath(GbkFromFsPath(level));
     }
   }
   return made ? Utf8ToGbk(made.message()) : "it could not be made";
@@ -100,15 +106,6 @@ int32_t RenamePath(std::string_view fromGbk, std::string_view toGbk) {
   if (!ToNative(fromGbk, &from) || !ToNative(toGbk, &to)) return 0;
   fs::rename(from, to, error);
   return error ? 0 : 1;
-}
-
-std::string RunDirectory() {
-  std::error_code error;
-  fs::path exe = fs::read_symlink("/proc/self/exe", error);
-  if (error) return std::string();
-  std::string folder = exe.parent_path().string();
-  while (!folder.empty() && folder.back() == '/') folder.pop_back();
-  return Utf8ToGbk(folder);
 }
 
 }  // namespace tarvik

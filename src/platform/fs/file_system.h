@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -51,14 +53,25 @@ bool ReadFileInPieces(std::string_view gbkPath, const std::function<void(std::st
 // Renames |fromGbk| to |toGbk|, replacing a file there. 1 on success, else 0.
 int32_t RenamePath(std::string_view fromGbk, std::string_view toGbk);
 
-// The native (UTF-8, "/"-separated) form of |gbkPath|: every single-byte
+// |gbkPath| in UTF-8 with "/" between its parts: every single-byte
 // backslash becomes "/", while a 0x5C that is the second byte of a
-// double-byte character stays part of its character.
+// double-byte character stays part of its character. Every system this
+// program runs on takes such paths (SQLite's file names among them).
 std::string NativePath(std::string_view gbkPath);
 
+// |gbkPath| as the system's file functions take it (UTF-16 on Windows), so
+// that every character survives.
+std::filesystem::path FsPath(std::string_view gbkPath);
+
+// A path the system gave back, as GBK with the system's separators.
+std::string GbkFromFsPath(const std::filesystem::path& path);
+
 // |gbkPath| as the user's system writes paths, for messages: still GBK, with
-// the native separator in place of every single-byte backslash.
+// the native separator in place of every single-byte slash or backslash.
 std::string ShownPath(std::string_view gbkPath);
+
+// Opens the file |gbkPath| as std::fopen does with |mode|; null on failure.
+std::FILE* OpenFile(std::string_view gbkPath, const char* mode);
 
 // |gbkName| (a category name or gallery title from a website) made safe as one
 // folder name below another: "/", "\", ":", "*", "?", "\"", "<", ">", "|",

@@ -1,16 +1,17 @@
 // FileWriter: writes a file piece by piece (a picture as it arrives) so that
 // its final name never holds a partial file.
 //
-// A new file is written without a name and linked under its name by Commit
-// (a crash leaves nothing behind). Where the file system has no unnamed
-// files, it goes through "<name>.part" in the same folder (reusing one left
-// by a crash; writers of the same name take turns) and a rename. Commit
-// replaces an existing file. Destroying an uncommitted writer discards what
+// On Linux a new file is written without a name and linked under its name
+// by Commit (a crash leaves nothing behind). Where the file system has no
+// unnamed files, and on Windows, it goes through "<name>.part" in the same
+// folder (reusing one left by a crash; writers of the same name take turns)
+// and a rename. Commit replaces an existing file. Destroying an uncommitted writer discards what
 // it wrote. Data is not forced to the disk.
 //
 // One thread at a time per object; different objects are independent.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -51,7 +52,7 @@ class FileWriter {
 
   std::string target_;  // native path
   std::string temp_;    // native path of "<name>.part" when used, else empty
-  int fd_ = -1;
+  intptr_t file_ = -1;  // the system's descriptor or handle; -1 for none
   bool committed_ = false;
   std::string pending_;  // written at kBufferBytes and at Commit
   std::string error_;

@@ -2,11 +2,12 @@
 // same picture folder would fight over every file and its ledger, so the
 // second is refused instead.
 //
-// The lock is a lock file held open with an exclusive advisory lock; the
-// system releases it when the holder ends in any way (kill -9 included), so
-// a crash never leaves the folder locked. One thread at a time per object.
+// The lock is a lock file held open with an exclusive lock (flock on Linux,
+// LockFileEx on Windows); the system releases it when the holder ends in any way (kill -9
+// included), so a crash never leaves the folder locked. One thread at a time per object.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,11 +31,11 @@ class FolderLock {
   // Lets go of the lock; nothing when none is held.
   void Release();
 
-  bool Held() const { return fd_ >= 0; }
+  bool Held() const { return file_ != -1; }
   const std::string& Error() const { return error_; }
 
  private:
-  int fd_ = -1;
+  intptr_t file_ = -1;  // the system's descriptor or handle; -1 for none
   std::string error_;
 };
 

@@ -23,7 +23,7 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 File OpenForReading(std::string_view gbkPath) {
   if (gbkPath.empty() || gbkPath.find('\0') != std::string_view::npos) return nullptr;
-  return File(std::fopen(NativePath(gbkPath).c_str(), "rb"));
+  return File(OpenFile(gbkPath, "rb"));
 }
 
 std::string_view TrimBlanks(std::string_view text) {

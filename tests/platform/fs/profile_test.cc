@@ -1,4 +1,5 @@
 #include "platform/fs/profile.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,11 @@ namespace {
 class ProfileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/profile_test_XXXXXX";
-    dir_ = mkdtemp(pattern);
+    dir_ = folder_.path().string();
     path_ = dir_ + "/a.ini";
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  test::TempFolder folder_{"profile_test"};
 
   void Put(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
   std::string Contents() const {

@@ -1,3 +1,4 @@
+// FolderLock on Linux: flock on the lock file.
 #include "platform/fs/folder_lock.h"
 
 #include <fcntl.h>
@@ -31,14 +32,14 @@ FolderLock::Result FolderLock::TryLock(std::string_view gbkPath) {
     error_ = std::strerror(failure);
     return Result::kFailed;
   }
-  fd_ = fd;
+  file_ = fd;
   return Result::kLocked;
 }
 
 void FolderLock::Release() {
-  if (fd_ < 0) return;
-  close(fd_);  // closing the only descriptor drops the lock
-  fd_ = -1;
+  if (file_ == -1) return;
+  close(static_cast<int>(file_));  // closing the only descriptor drops the lock
+  file_ = -1;
 }
 
 }  // namespace tarvik

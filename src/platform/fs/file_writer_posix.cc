@@ -1,3 +1,4 @@
+// FileWriter on Linux: an unnamed file (O_TMPFILE) linked under its name.
 #include "platform/fs/file_writer.h"
 
 #include <fcntl.h>
@@ -78,13 +79,13 @@ FileWriter::FileWriter(std::string_view gbkPath) {
   target_ = path.string();
   fs::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
-  fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  if (fd_ >= 0) return;
+  file_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (file_ >= 0) return;
   // EISDIR and EOPNOTSUPP say the file system has no unnamed files; anything
   // else (a missing or unwritable folder) fails the same way below.
   temp_ = target_ + ".part";
-  fd_ = OpenLockedTemp(temp_);
-  if (fd_ < 0) {
+  file_ = OpenLockedTemp(temp_);
+  if (file_ < 0) {
     temp_.clear();
     Fail("cannot create");
     return;
@@ -92,14 +93,14 @@ FileWriter::FileWriter(std::string_view gbkPath) {
   // Only a leftover temporary file is truncated: truncating a fresh, empty
   // file makes the file system start writing it back at close.
   struct stat status {};
-  if (::fstat(fd_, &status) != 0 || (status.st_size != 0 && ::ftruncate(fd_, 0) != 0)) {
+  if (::fstat(static_cast<int>(file_), &status) != 0 || (status.st_size != 0 && ::ftruncate(static_cast<int>(file_), 0) != 0)) {
     Fail("cannot reuse");
   }
 }
 
 FileWriter::~FileWriter() {
   if (!committed_) Discard();
-  if (fd_ >= 0) ::close(fd_);
+  if (file_ >= 0) ::close(static_cast<int>(file_));
 }
 
 bool FileWriter::Fail(const char* what) {
@@ -137,7 +138,7 @@ bool FileWriter::Flush() {
 
 bool FileWriter::WriteNow(std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    ssize_t n = ::write(static_cast<int>(file_), bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return Fail("cannot write");
@@ -156,7 +157,7 @@ bool FileWriter::Commit() {
     committed_ = true;
     return true;
   }
-  if (LinkUnnamed(fd_, target_.c_str()) == 0) {
+  if (LinkUnnamed(static_cast<int>(file_), target_.c_str()) == 0) {
     committed_ = true;
     return true;
   }
@@ -165,7 +166,7 @@ bool FileWriter::Commit() {
   static std::atomic<uint64_t> serial{0};
   std::string temp = target_ + "." + std::to_string(::getpid()) + "-" +
                      std::to_string(serial.fetch_add(1)) + ".part";
-  if (LinkUnnamed(fd_, temp.c_str()) != 0) {
+  if (LinkUnnamed(static_cast<int>(file_), temp.c_str()) != 0) {
     return Fail("cannot link");
   }
   temp_ = std::move(temp);

@@ -1,0 +1,35 @@
+// The parts of file_system.h that differ on Linux.
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "platform/fs/file_system.h"
+#include "text/gbk_char.h"
+
+namespace tarvik {
+
+std::string ShownPath(std::string_view gbkPath) {
+  std::string separated(gbkPath);
+  for (size_t i = 0; i < separated.size();) {
+    size_t n = GbkCharLength(separated, i);
+    if (n == 1 && separated[i] == '\\') separated[i] = '/';
+    i += n;
+  }
+  return separated;
+}
+
+std::FILE* OpenFile(std::string_view gbkPath, const char* mode) {
+  if (gbkPath.empty() || gbkPath.find('\0') != std::string_view::npos) return nullptr;
+  return std::fopen(NativePath(gbkPath).c_str(), mode);
+}
+
+std::string RunDirectory() {
+  std::error_code error;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return std::string();
+  std::string folder = GbkFromFsPath(exe.parent_path());
+  while (!folder.empty() && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+}  // namespace tarvik

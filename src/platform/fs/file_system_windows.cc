@@ -1,0 +1,45 @@
+// The parts of file_system.h that differ on Windows: paths in UTF-16, "\"
+// between their parts.
+#include <windows.h>
+
+#include <string>
+
+#include "platform/encoding/encoding.h"
+#include "platform/fs/file_system.h"
+#include "text/gbk_char.h"
+
+namespace tarvik {
+
+std::string ShownPath(std::string_view gbkPath) {
+  std::string separated(gbkPath);
+  for (size_t i = 0; i < separated.size();) {
+    size_t n = GbkCharLength(separated, i);
+    if (n == 1 && separated[i] == '/') separated[i] = '\\';
+    i += n;
+  }
+  return separated;
+}
+
+std::FILE* OpenFile(std::string_view gbkPath, const char* mode) {
+  if (gbkPath.empty() || gbkPath.find('\0') != std::string_view::npos) return nullptr;
+  std::wstring wideMode(mode, mode + std::char_traits<char>::length(mode));
+  return _wfopen(FsPath(gbkPath).c_str(), wideMode.c_str());
+}
+
+std::string RunDirectory() {
+  std::wstring exe(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = GetModuleFileNameW(nullptr, exe.data(), static_cast<DWORD>(exe.size()));
+    if (length == 0) return std::string();
+    if (length < exe.size()) {
+      exe.resize(length);
+      break;
+    }
+    exe.resize(exe.size() * 2);
+  }
+  std::string folder = GbkFromFsPath(std::filesystem::path(exe).parent_path());
+  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  return folder;
+}
+
+}  // namespace tarvik

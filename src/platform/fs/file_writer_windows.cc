@@ -1,0 +1,131 @@
+// FileWriter on Windows: "<name>.part" held open exclusively while it is
+// written, then moved over the final name with MoveFileExW while still held,
+// so no other writer can slip in between.
+#include <windows.h>
+
+#include <string>
+
+#include "platform/encoding/encoding.h"
+#include "platform/fs/file_system.h"
+#include "platform/fs/file_writer.h"
+
+namespace tarvik {
+namespace {
+
+HANDLE AsHandle(intptr_t file) {
+  return reinterpret_cast<HANDLE>(file);
+}  // NOLINT(performance-no-int-to-ptr)
+
+std::wstring Wide(const std::string& utf8) {
+  std::u16string utf16 = Utf8ToUtf16(utf8);
+  return std::wstring(utf16.begin(), utf16.end());
+}
+
+// The system's message for |code|, as GBK.
+std::string SystemMessage(DWORD code) {
+  wchar_t* text = nullptr;
+  DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::u16string message(text, text + length);
+  LocalFree(text);
+  while (!message.empty() && (message.back() == u'\n' || message.back() == u'\r' ||
+                              message.back() == u' ' || message.back() == u'.')) {
+    message.pop_back();
+  }
+  if (message.empty()) return "error " + std::to_string(code);
+  return Utf16ToGbk(message);
+}
+
+}  // namespace
+
+FileWriter::FileWriter(std::string_view gbkPath) {
+  if (gbkPath.empty() || gbkPath.find('\0') != std::string_view::npos ||
+      !FsPath(gbkPath).has_filename()) {
+    error_ = "no file name";
+    return;
+  }
+  target_ = NativePath(gbkPath);
+  temp_ = target_ + ".part";
+  const std::wstring temp = Wide(temp_);
+  // Writers of the same name take turns: the file is opened with no sharing
+  // but deletion (which the move needs), so a second writer waits here.
+  for (;;) {
+    HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      file_ = reinterpret_cast<intptr_t>(file);
+      return;
+    }
+    if (GetLastError() != ERROR_SHARING_VIOLATION) break;
+    Sleep(5);
+  }
+  temp_.clear();
+  Fail("cannot create");
+}
+
+FileWriter::~FileWriter() {
+  if (!committed_) Discard();
+  if (file_ != -1) CloseHandle(AsHandle(file_));
+}
+
+bool FileWriter::Fail(const char* what) {
+  const DWORD code = GetLastError();
+  if (error_.empty()) {
+    error_ = std::string(what) + " " + ShownPath(Utf8ToGbk(target_)) + ": " + SystemMessage(code);
+  }
+  Discard();
+  return false;
+}
+
+void FileWriter::Discard() {
+  if (temp_.empty() || file_ == -1) return;
+  // Deleted through the handle this writer holds, never by name: the name
+  // may already belong to the next writer.
+  FILE_DISPOSITION_INFO dispose{};
+  dispose.DeleteFile = TRUE;
+  SetFileInformationByHandle(AsHandle(file_), FileDispositionInfo, &dispose, sizeof(dispose));
+  temp_.clear();
+}
+
+bool FileWriter::Write(std::string_view bytes) {
+  if (!Ok()) return false;
+  if (pending_.size() + bytes.size() > kBufferBytes && !Flush()) return false;
+  if (bytes.size() > kBufferBytes) return WriteNow(bytes);
+  if (pending_.capacity() == 0) pending_.reserve(kFirstBufferBytes);
+  pending_.append(bytes);
+  return true;
+}
+
+bool FileWriter::Flush() {
+  bool written = WriteNow(pending_);
+  pending_.clear();
+  return written;
+}
+
+bool FileWriter::WriteNow(std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD chunk =
+        bytes.size() > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    if (!WriteFile(AsHandle(file_), bytes.data(), chunk, &written, nullptr)) {
+      return Fail("cannot write");
+    }
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+bool FileWriter::Commit() {
+  if (!Ok() || committed_) return Ok() && committed_;
+  if (!Flush()) return false;
+  if (!MoveFileExW(Wide(temp_).c_str(), Wide(target_).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return Fail("cannot rename into");
+  }
+  temp_.clear();
+  committed_ = true;
+  return true;
+}
+
+}  // namespace tarvik
