@@ -1,41 +1,32 @@
 // tarvik: the main window, a headless crawl, a report, a rule check or the
 // demo site. The window lives in tarvik-window, beside this program, which it
 // hands over to; everything else runs here without loading any Qt library.
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/run_without_window.h"
-
-namespace {
-
-// tarvik-window in this program's own folder.
-std::string WindowProgramPath(const char* argv0) {
-  std::error_code error;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) self = std::filesystem::absolute(argv0, error);
-  return (self.parent_path() / "tarvik-window").string();
-}
-
-}  // namespace
+#include "platform/process/process.h"
 
 int main(int argc, char** argv) {
+  tarvik::PrepareConsole();
+  // The arguments in UTF-8 on every system (Windows hands them over in
+  // UTF-16).
+  std::vector<std::string> arguments = tarvik::ProgramArguments(argc, argv);
+  std::vector<char*> utf8Argv;
+  for (std::string& argument : arguments) utf8Argv.push_back(argument.data());
+  utf8Argv.push_back(nullptr);
+  const int utf8Argc = static_cast<int>(arguments.size());
+
   tarvik::AppOptions options;
-  if (auto status = tarvik::ParseCommandLine(argc, argv, &options)) return *status;
+  if (auto status = tarvik::ParseCommandLine(utf8Argc, utf8Argv.data(), &options)) return *status;
   if (auto status = tarvik::RunWithoutWindow(options)) return *status;
 
-  // The same process goes on as the window: same arguments, same process id.
-  const std::string window = WindowProgramPath(argv[0]);
-  ::execv(window.c_str(), argv);
+  const std::string why = tarvik::HandOverTo("tarvik-window", utf8Argc, utf8Argv.data());
   std::fprintf(stderr,
-               "tarvik: the window cannot start: %s: %s\n"
+               "tarvik: the window cannot start: %s\n"
                "tarvik: --headless crawls without it (see --help)\n",
-               window.c_str(), std::strerror(errno));
+               why.c_str());
   return tarvik::kExitBadArguments;
 }

@@ -1,10 +1,9 @@
 #include "app/progress_line.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 
+#include "platform/process/process.h"
 #include "platform/sync/monotonic_clock.h"
 
 namespace tarvik {
@@ -26,8 +25,7 @@ std::string FormatProgress(const ProgressFigures& figures) {
   return line;
 }
 
-ProgressLine::ProgressLine(bool enabled)
-    : enabled_(enabled), terminal_(isatty(STDERR_FILENO) == 1) {}
+ProgressLine::ProgressLine(bool enabled) : enabled_(enabled), terminal_(IsTerminal(stderr)) {}
 
 void ProgressLine::Show(const ProgressFigures& figures, bool force) {
   if (!enabled_) return;

@@ -1,3 +1,4 @@
+// Stop signals on Linux: SIGINT, SIGTERM, SIGHUP, SIGQUIT; SIGPIPE ignored.
 #include "platform/sync/stop_signals.h"
 
 #include <unistd.h>

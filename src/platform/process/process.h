@@ -1,0 +1,31 @@
+// The edges of the running program that differ between systems: its
+// arguments, its console, and handing over to the window program beside it.
+// Call from the main thread, at start.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace tarvik {
+
+// The program's arguments in UTF-8, argv[0] first. On Linux they are |argv|
+// as given (a name that is not UTF-8 stays as it is, for the caller to
+// refuse); on Windows they come from the UTF-16 command line, so every
+// character of a path survives.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// Makes a console show the program's UTF-8 output as the characters it
+// means. Nothing on Linux, whose terminals take UTF-8.
+void PrepareConsole();
+
+// True when |stream| (stdout or stderr) is a terminal or console window, not
+// a file or pipe.
+bool IsTerminal(std::FILE* stream);
+
+// Replaces this process by the program |name| in this program's folder,
+// with the same arguments. Returns only when it could not, with the reason
+// (GBK).
+std::string HandOverTo(const char* name, int argc, char** argv);
+
+}  // namespace tarvik
