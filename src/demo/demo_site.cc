@@ -1,7 +1,5 @@
 #include "demo/demo_site.h"
 
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -86,8 +84,7 @@ DemoSite::~DemoSite() { Stop(); }
 
 bool DemoSite::Start(int port) {
   if (server_ != nullptr || port < 0 || port > 65535) return false;
-  // A client that hangs up mid-answer must not kill the process.
-  std::signal(SIGPIPE, SIG_IGN);
+  KeepRunningWhenClientsHangUp();
   {
     std::lock_guard<std::mutex> lock(pauseMutex_);
     stopping_ = false;
@@ -101,10 +98,8 @@ bool DemoSite::Start(int port) {
   server->set_tcp_nodelay(true);
   // The library's default adds SO_REUSEPORT, which would let a second site
   // bind a port already served instead of failing.
-  server->set_socket_options([](int socket) {
-    int on = 1;
-    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-  });
+  server->set_socket_options(
+      [](socket_t socket) { PrepareListeningSocket(static_cast<intptr_t>(socket)); });
   server->set_pre_routing_handler(
       [this](const httplib::Request& request, httplib::Response& response) {
         Handle(request, response);

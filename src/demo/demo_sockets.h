@@ -6,7 +6,18 @@
 // their loopback port pair.
 #pragma once
 
+#include <cstdint>
+
 namespace tarvik {
+
+// A client that hangs up mid-answer must not kill the process (Linux raises
+// SIGPIPE on a write to it; Windows fails the write).
+void KeepRunningWhenClientsHangUp();
+
+// Readies the server's listening |socket| (a descriptor or SOCKET): a port
+// in TIME_WAIT may be bound again at once, while a port another site serves
+// may not (the HTTP library's default would allow that on Linux).
+void PrepareListeningSocket(intptr_t socket);
 
 // Resets (RST, no FIN) the connection between server port |serverPort| and
 // client port |clientPort|. The descriptor number stays valid but no longer

@@ -1,22 +1,14 @@
 #include "demo/serve_demo.h"
 
-#include <pthread.h>
-
-#include <csignal>
 #include <cstdio>
 
 #include "demo/demo_site.h"
+#include "demo/stop_wait.h"
 
 namespace tarvik {
 
 int ServeDemoUntilInterrupted(const DemoOptions& options, int port) {
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  sigset_t previous;
-  pthread_sigmask(SIG_BLOCK, &stopSignals, &previous);
-
+  StopWait stopWait;
   int result = 0;
   {
     // Nobody reads the log of a site served from the command line, and it
@@ -39,8 +31,7 @@ int ServeDemoUntilInterrupted(const DemoOptions& options, int port) {
       std::printf("for example:\n  curl --connect-to %s %s\n", routes[0].c_str(), kDemoHomeUrl);
       std::printf("press Ctrl-C to stop\n");
       std::fflush(stdout);
-      int signal = 0;
-      sigwait(&stopSignals, &signal);
+      stopWait.Wait();
       site.Stop();
       // What a client asked for, for benchmarks that count requests.
       DemoRequestKinds kinds = site.RequestKinds();
@@ -49,7 +40,6 @@ int ServeDemoUntilInterrupted(const DemoOptions& options, int port) {
       std::fflush(stdout);
     }
   }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return result;
 }
 

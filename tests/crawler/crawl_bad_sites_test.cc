@@ -1,10 +1,5 @@
 // Sites and settings that give the crawler nothing useful: every crawl must
 // still end by itself, write no picture and leave nothing half-done.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <string>
 #include <thread>
@@ -12,6 +7,7 @@
 
 #include "crawl_fixture.h"
 #include "support/local_server.h"
+#include "support/test_socket.h"
 
 namespace tarvik {
 namespace {
@@ -72,7 +68,7 @@ TEST_F(BadSiteTest, RedirectLoopsGarbageAndHugePagesEndTheCrawl) {
 
 // A listening socket nobody accepts from: connections succeed, no byte comes.
 TEST_F(BadSiteTest, ASiteThatNeverAnswersStopsAtOnceAndTheLogSaysWhy) {
-  int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+  test::TestSocket silent = test::OpenTcpSocket();
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -88,7 +84,7 @@ TEST_F(BadSiteTest, ASiteThatNeverAnswersStopsAtOnceAndTheLogSaysWhy) {
   auto before = std::chrono::steady_clock::now();
   window_.Click(kButtonStop);
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
-  ::close(silent);
+  test::CloseSocket(silent);
 
   ASSERT_EQ(window_.ListRowCount(kListLog), 1);
   EXPECT_NE(window_.ListCell(kListLog, 0, 3).find("stopped while waiting for the home page"),

@@ -205,7 +205,7 @@ TEST_F(DemoSiteTest, FaultsBehaveAsConfigured) {
     ASSERT_TRUE(raw.Send(RawPictureRequest(g, 4)));
     int error = 0;
     EXPECT_EQ(raw.ReadAll(&error), "");
-    EXPECT_EQ(error, ECONNRESET);
+    EXPECT_EQ(error, test::kConnectionReset);
   }
 
   auto start = Clock::now();

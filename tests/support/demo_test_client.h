@@ -3,17 +3,13 @@
 // (malformed requests, truncated bodies, resets).
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
+#include <httplib.h>
 
-#include <cerrno>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-#include <httplib.h>
+#include "support/test_socket.h"
 
 namespace tarvik::demo_test {
 
@@ -44,42 +40,40 @@ inline std::string PathOf(std::string_view url) {
 // A blocking loopback connection with a 10 s receive time-out.
 class RawConnection {
  public:
-  explicit RawConnection(int port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+  explicit RawConnection(int port) : fd_(test::OpenTcpSocket()) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval timeout{10, 0};
-    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+    test::SetReceiveTimeout(fd_, 10000);
     connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
   }
-  ~RawConnection() { close(fd_); }
+  ~RawConnection() { test::CloseSocket(fd_); }
   RawConnection(const RawConnection&) = delete;
   RawConnection& operator=(const RawConnection&) = delete;
 
   bool connected() const { return connected_; }
   bool Send(std::string_view bytes) {
-    return send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
-           static_cast<ssize_t>(bytes.size());
+    return test::SendSome(fd_, bytes.data(), bytes.size()) == static_cast<long>(bytes.size());
   }
   // Reads up to the end of the first line (or until the peer closes).
   std::string ReadLine() {
     std::string data;
     char c;
-    while (data.find("\r\n") == std::string::npos && recv(fd_, &c, 1, 0) == 1) data += c;
+    while (data.find("\r\n") == std::string::npos && test::ReceiveSome(fd_, &c, 1) == 1) data += c;
     return data;
   }
-  // Reads until the peer closes or fails; |error| gets errno of a failure
-  // (0 for a clean end of stream).
+  // Reads until the peer closes or fails; |error| gets the system's code of
+  // a failure (test::kConnectionReset for a reset), 0 for a clean end.
   std::string ReadAll(int* error) {
     std::string data;
     char buffer[16384];
     *error = 0;
     for (;;) {
-      ssize_t n = recv(fd_, buffer, sizeof(buffer), 0);
+      long n = test::ReceiveSome(fd_, buffer, sizeof(buffer));
       if (n == 0) return data;
       if (n < 0) {
-        *error = errno;
+        *error = test::LastSocketError();
         return data;
       }
       data.append(buffer, static_cast<size_t>(n));
@@ -87,7 +81,7 @@ class RawConnection {
   }
 
  private:
-  int fd_;
+  test::TestSocket fd_;
   bool connected_ = false;
 };
 

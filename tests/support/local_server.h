@@ -2,16 +2,13 @@
 // thread for the life of the object. Routes are added before Start.
 #pragma once
 
-#include <arpa/inet.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <thread>
+
+#include "demo/demo_sockets.h"
 
 namespace tarvik::test {
 
@@ -30,7 +27,7 @@ class LocalServer {
     server_.stop();
     // A worker waits out the keep-alive second of an idle connection before
     // it notices the stop; ending the connections spares every test that.
-    ShutDownAcceptedConnections();
+    ShutdownServerConnections(port_);
     if (thread_.joinable()) thread_.join();
   }
 
@@ -48,24 +45,6 @@ class LocalServer {
   }
 
  private:
-  // Shuts down this process's sockets that were accepted on port_ (the
-  // client's ends of the same connections have another local port).
-  void ShutDownAcceptedConnections() const {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
-      int fd = std::atoi(entry.path().filename().c_str());
-      sockaddr_in local{};
-      sockaddr_in peer{};
-      socklen_t localSize = sizeof local;
-      socklen_t peerSize = sizeof peer;
-      if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) == 0 &&
-          local.sin_family == AF_INET && ntohs(local.sin_port) == port_ &&
-          ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0) {
-        ::shutdown(fd, SHUT_RDWR);
-      }
-    }
-  }
-
   httplib::Server server_;
   std::thread thread_;
   int port_ = 0;

@@ -4,12 +4,6 @@
 // own thread and may carry several requests (keep-alive).
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -17,6 +11,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/test_socket.h"
 
 namespace tarvik::test {
 
@@ -33,9 +29,7 @@ class RawHttpServer {
   using Handler = std::function<RawReply(const std::string& request)>;
 
   explicit RawHttpServer(Handler handler) : handler_(std::move(handler)) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    listener_ = OpenTcpSocket();
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -56,7 +50,7 @@ class RawHttpServer {
       threads.swap(connectionThreads_);
     }
     for (auto& thread : threads) thread.join();
-    ::close(listener_);
+    CloseSocket(listener_);
   }
 
   int Port() const { return port_; }
@@ -70,39 +64,38 @@ class RawHttpServer {
   }
 
  private:
-  bool WaitReadable(int fd) {
+  bool WaitReadable(TestSocket fd) {
     while (!stop_) {
-      pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, 20) > 0) return true;
+      if (test::WaitReadable(fd, 20)) return true;
     }
     return false;
   }
 
   void AcceptLoop() {
     while (WaitReadable(listener_)) {
-      int fd = ::accept(listener_, nullptr, nullptr);
-      if (fd < 0) continue;
+      TestSocket fd = ::accept(listener_, nullptr, nullptr);
+      if (fd == kNoSocket) continue;
       ++connections_;
       std::lock_guard lock(mutex_);
       connectionThreads_.emplace_back([this, fd] { Serve(fd); });
     }
   }
 
-  void Serve(int fd) {
+  void Serve(TestSocket fd) {
     std::string buffer;
     char chunk[65536];
     while (true) {
       size_t end;
       while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
         if (!WaitReadable(fd)) return Close(fd);
-        ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+        long got = ReceiveSome(fd, chunk, sizeof chunk);
         if (got <= 0) return Close(fd);
         buffer.append(chunk, static_cast<size_t>(got));
       }
       size_t total = end + 4 + BodyLength(buffer.substr(0, end + 4));
       while (buffer.size() < total) {
         if (!WaitReadable(fd)) return Close(fd);
-        ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+        long got = ReceiveSome(fd, chunk, sizeof chunk);
         if (got <= 0) return Close(fd);
         buffer.append(chunk, static_cast<size_t>(got));
       }
@@ -125,7 +118,7 @@ class RawHttpServer {
           if (sent > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.pieceDelayMs));
           piece = std::min(piece, reply.pieceBytes);
         }
-        ssize_t n = ::send(fd, reply.bytes.data() + sent, piece, MSG_NOSIGNAL);
+        long n = SendSome(fd, reply.bytes.data() + sent, piece);
         if (n <= 0) return Close(fd);
         sent += static_cast<size_t>(n);
       }
@@ -140,10 +133,10 @@ class RawHttpServer {
     return at == std::string::npos ? 0 : std::stoul(lower.substr(at + 17));
   }
 
-  static void Close(int fd) { ::close(fd); }
+  static void Close(TestSocket fd) { CloseSocket(fd); }
 
   Handler handler_;
-  int listener_ = -1;
+  TestSocket listener_ = kNoSocket;
   int port_ = 0;
   std::atomic<bool> stop_{false};
   std::atomic<int> connections_{0};

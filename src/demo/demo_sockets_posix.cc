@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 
@@ -47,6 +48,13 @@ void ForEachDescriptor(const std::function<void(int)>& visit) {
 }
 
 }  // namespace
+
+void KeepRunningWhenClientsHangUp() { std::signal(SIGPIPE, SIG_IGN); }
+
+void PrepareListeningSocket(intptr_t socket) {
+  int on = 1;
+  setsockopt(static_cast<int>(socket), SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+}
 
 bool ResetServerConnection(int serverPort, int clientPort) {
   int found = -1;
