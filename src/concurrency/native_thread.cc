@@ -1,8 +1,5 @@
 #include "concurrency/native_thread.h"
 
-#include <pthread.h>
-#include <time.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -12,34 +9,12 @@
 #include <mutex>
 #include <new>
 
+#include "concurrency/os_thread.h"
+
 namespace tarvik {
 namespace {
 
 constexpr int64_t kWaitAtExitMs = 1000;
-
-// Joins |thread|, waiting until |deadline| (null: no limit). False when the
-// thread had not exited by then.
-bool JoinBy(pthread_t thread, const std::chrono::steady_clock::time_point* deadline) {
-#if defined(__GLIBC__)
-  if (deadline != nullptr) {
-    // The timed join counts on the real-time clock.
-    auto left = std::max(*deadline - std::chrono::steady_clock::now(),
-                         std::chrono::steady_clock::duration::zero());
-    auto until = std::chrono::system_clock::now() +
-                 std::chrono::duration_cast<std::chrono::system_clock::duration>(left);
-    auto since = until.time_since_epoch();
-    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
-    timespec limit{};
-    limit.tv_sec = static_cast<time_t>(seconds.count());
-    limit.tv_nsec = static_cast<long>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count());
-    return pthread_timedjoin_np(thread, nullptr, &limit) == 0;
-  }
-#else
-  static_cast<void>(deadline);  // no bounded join here: the thread is waited for
-#endif
-  return pthread_join(thread, nullptr) == 0;
-}
 
 // The threads StartThread made. Threads may end after static destruction has
 // begun, so the books are never destroyed.
@@ -70,16 +45,17 @@ class Books {
   // Called by an ending thread, last: joins the thread that ended before it
   // (which has nothing left but its exit) and leaves itself to be joined.
   void Ending() {
-    pthread_t previous{};
+    OsThread self = OsCurrentThread();
+    OsThread previous{};
     bool joinPrevious = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       joinPrevious = hasEnded_;
       previous = ended_;
-      ended_ = pthread_self();
+      ended_ = self;
       hasEnded_ = true;
     }
-    if (joinPrevious) pthread_join(previous, nullptr);
+    if (joinPrevious) OsJoinThread(previous, nullptr);
     Done();
   }
 
@@ -96,13 +72,13 @@ class Books {
     // The last thread to end is joined here; any thread ending later finds
     // nobody to join.
     bool joinLast = hasEnded_;
-    pthread_t last = ended_;
+    OsThread last = ended_;
     hasEnded_ = false;
     lock.unlock();
     // It may be stuck in its exit work, or in joining one that is: the
     // limit holds for it too, and then it is let go.
-    if (joinLast && !JoinBy(last, timeoutMs < 0 ? nullptr : &deadline)) {
-      pthread_detach(last);
+    if (joinLast && !OsJoinThread(last, timeoutMs < 0 ? nullptr : &deadline)) {
+      OsDetachThread(last);
       all = false;
     }
     if (!all) gaveUp_ = true;
@@ -118,17 +94,16 @@ class Books {
   std::mutex mutex_;
   std::condition_variable done_;
   int64_t live_ = 0;       // guarded by mutex_; started and not yet done
-  pthread_t ended_{};      // guarded by mutex_; valid while hasEnded_
+  OsThread ended_{};       // guarded by mutex_; valid while hasEnded_
   bool hasEnded_ = false;  // guarded by mutex_
   std::atomic<bool> gaveUp_{false};
 };
 
-void* RunBody(void* argument) {
+void RunBody(void* argument) {
   std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(argument));
   (*body)();
   body.reset();  // its captures go before the thread counts as done
   Books::Get().Ending();
-  return nullptr;
 }
 
 }  // namespace
@@ -140,18 +115,11 @@ bool StartThread(std::function<void()> body, int64_t stackBytes) {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  pthread_attr_t attributes;
-  if (pthread_attr_init(&attributes) != 0) return false;
-  bool ok = true;
-  if (stackBytes > 0) {
-    auto bytes = static_cast<size_t>(std::max(stackBytes, kMinThreadStackBytes));
-    ok = pthread_attr_setstacksize(&attributes, bytes) == 0;
-  }
+  size_t bytes = 0;
+  if (stackBytes > 0) bytes = static_cast<size_t>(std::max(stackBytes, kMinThreadStackBytes));
   Books& books = Books::Get();
   books.Started();  // before the thread runs, so a wait never misses it
-  pthread_t thread;
-  if (ok) ok = pthread_create(&thread, &attributes, RunBody, owned.get()) == 0;
-  pthread_attr_destroy(&attributes);
+  bool ok = OsStartThread(RunBody, owned.get(), bytes);
   if (ok) {
     static_cast<void>(owned.release());  // the thread owns it now
   } else {

@@ -44,9 +44,13 @@ TEST(NativeThreadTest, TheWaitCoversEachThreadsExitWorkAndItsBodysCaptures) {
   };
   constexpr int kThreads = 8;
   for (int i = 0; i < kThreads; ++i) ASSERT_TRUE(StartThread(exitWork));
-  // A thread started by one about to end is waited for as well.
-  ASSERT_TRUE(StartThread([exitWork] { ASSERT_TRUE(StartThread(exitWork)); }));
+  // A thread started by one about to end is waited for as well. (No
+  // assertion inside: GoogleTest's per-thread results on Windows would
+  // outlive the thread.)
+  std::atomic<bool> nestedStarted{false};
+  ASSERT_TRUE(StartThread([exitWork, &nestedStarted] { nestedStarted = StartThread(exitWork); }));
   ASSERT_TRUE(WaitForStartedThreads(-1));
+  EXPECT_TRUE(nestedStarted);
   EXPECT_EQ(bodiesDone.load(), kThreads + 1);
   EXPECT_EQ(exitWorkDone.load(), kThreads + 1);  // not only the bodies: the threads' exits
   EXPECT_EQ(token.use_count(), 2);               // |exitWork|'s own copy only
