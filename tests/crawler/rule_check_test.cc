@@ -83,7 +83,7 @@ TEST_F(RuleCheckTest, DefaultSettingsFindEveryStepOnTheDemoSite) {
     EXPECT_EQ(Field(galleries.items[j], "link"), listed[j].url);
     EXPECT_EQ(Field(galleries.items[j], "title"), listed[j].title);
     EXPECT_EQ(Field(galleries.items[j], "folder"),
-              CategoryFolderForSlug("xinggan") + "/" + SafeFolderName(listed[j].title));
+              ShownPath(CategoryFolderForSlug("xinggan") + "\\" + SafeFolderName(listed[j].title)));
     EXPECT_NE(HighlightedTexts(galleries)[j].find(listed[j].url), std::string::npos);
   }
 
@@ -167,7 +167,7 @@ TEST_F(RuleCheckTest, CategoryModeOffStartsAtTheSiteAddress) {
                                "this page as the category's only list page"));
   const DemoGallery first = FirstListPage(1).front();
   EXPECT_EQ(Field(result.steps[1].items.at(0), "folder"),
-            CategoryFolderForSlug("qingchun") + "/" + SafeFolderName(first.title));
+            ShownPath(CategoryFolderForSlug("qingchun") + "\\" + SafeFolderName(first.title)));
   EXPECT_TRUE(result.steps[2].found);
   EXPECT_EQ(result.steps[2].pageUrl, first.url);
 }

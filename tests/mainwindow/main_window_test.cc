@@ -167,7 +167,7 @@ TEST_F(MainWindowTest, BrowseSetsThePictureFolderAndCancelChangesNothing) {
   EXPECT_EQ(window_.GetText(kEditPictureFolder), "/pictures/\xD6\xD0");
   EXPECT_FALSE(window_.GetTicked(kCheckDefaultFolder));
   EXPECT_EQ(window_.GetText(kLabelPictureRoot),
-            Gbk("图片保存到：/pictures/") + "\xD6\xD0" + Gbk("/爬虫图片"));
+            Gbk("图片保存到：") + ShownPath("/pictures/\xD6\xD0" + Gbk("/爬虫图片")));
   // A folder dialog, opened at the folder in the box.
   EXPECT_EQ(toolkit_.Asked().at(0).title, Gbk("选择保存目录"));
   EXPECT_FALSE(toolkit_.Asked().at(0).showFiles);
@@ -188,7 +188,8 @@ TEST_F(MainWindowTest, BrowseSetsThePictureFolderAndCancelChangesNothing) {
   window_.SetText(kEditPictureFolder, "/typed");
   window_.UserChanged(kEditPictureFolder);
   EXPECT_FALSE(window_.GetTicked(kCheckDefaultFolder));
-  EXPECT_EQ(window_.GetText(kLabelPictureRoot), Gbk("图片保存到：/typed/爬虫图片"));
+  EXPECT_EQ(window_.GetText(kLabelPictureRoot),
+            Gbk("图片保存到：") + ShownPath(Gbk("/typed/爬虫图片")));
 }
 
 TEST_F(MainWindowTest, EveryBoxAndCheckBoxComesBackInTheNextSession) {
@@ -231,7 +232,8 @@ TEST_F(MainWindowTest, EveryBoxAndCheckBoxComesBackInTheNextSession) {
   ASSERT_TRUE(window_.Click(kButtonStart));
   std::vector<Notice> notices = window_.TakeNotices();
   ASSERT_EQ(notices.size(), 1u);
-  EXPECT_EQ(notices[0].text, Gbk("设置无法保存到：") + runDir_ + "/blocked/tarvik/session.ini");
+  EXPECT_EQ(notices[0].text,
+            Gbk("设置无法保存到：") + ShownPath(runDir_ + "/blocked/tarvik/session.ini"));
 }
 
 TEST_F(MainWindowTest, SaveButtonWritesEveryEditBoxToTheSiteFile) {
@@ -242,7 +244,7 @@ TEST_F(MainWindowTest, SaveButtonWritesEveryEditBoxToTheSiteFile) {
   std::vector<Notice> notices = window_.TakeNotices();
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].kind, NoticeKind::kStatus);
-  EXPECT_EQ(notices[0].text, Gbk("配置已保存到：") + path);
+  EXPECT_EQ(notices[0].text, Gbk("配置已保存到：") + ShownPath(path));
   const std::string section = Gbk("编辑框");
   for (const std::string& box : window_.FindEditBoxes()) {
     EXPECT_EQ(ReadProfileString(section, box, "<none>", path), window_.GetText(box));

@@ -112,7 +112,7 @@ TEST_F(SettingsFileTest, SpinBoxesLoadTheNumberOfTheirRange) {
   SettingsFile settings = Settings();
   std::string path = runDir_ + "\\threads.ini";
   for (auto [value, shown] : {std::pair{"100000", "100"}, {"abc", "1"}, {"7", "7"}}) {
-    std::ofstream(runDir_ + "/threads.ini")
+    std::ofstream(runDir_ + "/threads.ini", std::ios::binary)
         << "[" << kSection << "]\r\nthreads=" << value << "\r\n";
     settings.LoadSettings(path);
     EXPECT_EQ(window_.GetText("threads"), shown) << value;
@@ -124,7 +124,7 @@ TEST_F(SettingsFileTest, SpinBoxesLoadTheNumberOfTheirRange) {
 TEST_F(SettingsFileTest, SavingUpdatesInPlaceAndSkipsExcludedNames) {
   SettingsFile settings = Settings();
   std::string path = runDir_ + "\\kept.ini";
-  std::ofstream(runDir_ + "/kept.ini") << "[other]\r\nx=1\r\n";
+  std::ofstream(runDir_ + "/kept.ini", std::ios::binary) << "[other]\r\nx=1\r\n";
   settings.SaveSettings(path, "spin|empty");
   window_.SetText("text", "second");
   settings.SaveSettings(path);
@@ -172,7 +172,8 @@ TEST_F(SettingsFileTest, CancelledLoadReadsTheDefaultFile) {
   EXPECT_EQ(window_.GetText("text"), "one");
   EXPECT_TRUE(fs::is_directory(runDir_ + "/data"));
 
-  std::ofstream(runDir_ + "/data/setsoft.ini") << "[\xB1\xE0\xBC\xAD\xBF\xF2]\r\ntext=default\r\n";
+  std::ofstream(runDir_ + "/data/setsoft.ini", std::ios::binary)
+      << "[\xB1\xE0\xBC\xAD\xBF\xF2]\r\ntext=default\r\n";
   toolkit_.AddBrowseAnswer(runDir_ + "/data/other.ini");  // picked, but missing
   settings.OnLoadSettingsClicked();
   EXPECT_EQ(window_.GetText("text"), "one");

@@ -35,16 +35,6 @@ std::string NativePath(std::string_view gbkPath) {
   return GbkCodec::Instance().ToUtf8(slashed);
 }
 
-fs::path FsPath(std::string_view gbkPath) {
-  std::string utf8 = NativePath(gbkPath);
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string GbkFromFsPath(const fs::path& path) {
-  std::u8string utf8 = path.u8string();
-  return Utf8ToGbk(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
-}
-
 int32_t PathExists(std::string_view gbkPath) {
   fs::path path;
   std::error_code error;

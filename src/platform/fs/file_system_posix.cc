@@ -3,10 +3,15 @@
 #include <string>
 #include <system_error>
 
+#include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
 #include "text/gbk_char.h"
 
 namespace tarvik {
+
+std::filesystem::path FsPath(std::string_view gbkPath) { return NativePath(gbkPath); }
+
+std::string GbkFromFsPath(const std::filesystem::path& path) { return Utf8ToGbk(path.native()); }
 
 std::string ShownPath(std::string_view gbkPath) {
   std::string separated(gbkPath);

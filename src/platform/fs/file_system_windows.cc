@@ -10,6 +10,18 @@
 
 namespace tarvik {
 
+// From UTF-16 made by the project's own codec: the C++ library's UTF-8
+// conversion here loses characters outside the basic plane.
+std::filesystem::path FsPath(std::string_view gbkPath) {
+  std::u16string utf16 = Utf8ToUtf16(NativePath(gbkPath));
+  return std::wstring(utf16.begin(), utf16.end());
+}
+
+std::string GbkFromFsPath(const std::filesystem::path& path) {
+  const std::wstring& wide = path.native();
+  return Utf16ToGbk(std::u16string(wide.begin(), wide.end()));
+}
+
 std::string ShownPath(std::string_view gbkPath) {
   std::string separated(gbkPath);
   for (size_t i = 0; i < separated.size();) {

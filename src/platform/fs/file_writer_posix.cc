@@ -93,7 +93,8 @@ FileWriter::FileWriter(std::string_view gbkPath) {
   // Only a leftover temporary file is truncated: truncating a fresh, empty
   // file makes the file system start writing it back at close.
   struct stat status {};
-  if (::fstat(static_cast<int>(file_), &status) != 0 || (status.st_size != 0 && ::ftruncate(static_cast<int>(file_), 0) != 0)) {
+  if (::fstat(static_cast<int>(file_), &status) != 0 ||
+      (status.st_size != 0 && ::ftruncate(static_cast<int>(file_), 0) != 0)) {
     Fail("cannot reuse");
   }
 }

@@ -29,7 +29,7 @@ std::string ReadFile(const fs::path& path) {
 std::vector<std::string> Names(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
+    names.push_back(GbkToUtf8(GbkFromFsPath(entry.path().filename())));
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -131,14 +131,14 @@ TEST_F(FileSystemTest, BackslashTrailByteTitleStaysOneFolder) {
   const std::string folder = root_ + "\\cat\\" + SafeFolderName(title);
   ASSERT_EQ(EnsureFolder(folder), 1);
   ASSERT_EQ(WriteWholeFile(folder + "\\1.jpg", "jpeg"), 1);
-  EXPECT_EQ(Names(Native(root_) / "cat"), std::vector<std::string>{GbkToUtf8(title)});
-  EXPECT_EQ(ReadFile(Native(root_) / "cat" / GbkToUtf8(title) / "1.jpg"), "jpeg");
+  EXPECT_EQ(Names(Native(root_ + "\\cat")), std::vector<std::string>{GbkToUtf8(title)});
+  EXPECT_EQ(ReadFile(Native(folder + "\\1.jpg")), "jpeg");
 }
 
 // Characters GBK lacks used to become "?", so "out-😀" and "out-ش" were one
 // folder. Their four-byte sequences must survive NativePath and come back.
 TEST_F(FileSystemTest, NamesWithCharactersGbkLacksStayDistinct) {
-  std::vector<std::string> names = {"Bilder-Größe", "out-😀", "out-😁", "out-ش", "out-?"};
+  std::vector<std::string> names = {"Bilder-Größe", "out-😀", "out-😁", "out-ش", "out-_"};
   std::sort(names.begin(), names.end());
   for (const auto& name : names) ASSERT_EQ(MakeFolder(root_ + "\\" + Utf8ToGbk(name)), 1) << name;
   EXPECT_EQ(Names(Native(root_)), names);
@@ -146,10 +146,8 @@ TEST_F(FileSystemTest, NamesWithCharactersGbkLacksStayDistinct) {
   std::string nested = root_;
   for (const auto& name : names) nested.append("\\").append(Utf8ToGbk(name));
   ASSERT_EQ(EnsureFolder(nested), 1);
-  fs::path expected = Native(root_);
-  for (const auto& name : names) expected /= name;
-  EXPECT_TRUE(fs::is_directory(expected));
-  EXPECT_EQ(Names(Native(root_) / names[0]), std::vector<std::string>{names[1]});
+  EXPECT_TRUE(fs::is_directory(Native(nested)));
+  EXPECT_EQ(Names(Native(root_ + "\\" + Utf8ToGbk(names[0]))), std::vector<std::string>{names[1]});
 }
 
 TEST_F(FileSystemTest, HostileTitlesNeverLeaveTheRoot) {
@@ -194,11 +192,11 @@ TEST_F(FileSystemTest, WriteWholeFileReplacesAndLeavesNoTemporaryFile) {
   EXPECT_EQ(Names(Native(root_)), std::vector<std::string>{"1.jpg"});
 
   // A temporary file left by a crash is taken over, not appended to.
-  std::ofstream(native.string() + ".part") << "partial bytes left by a crash, longer";
+  std::ofstream(Native(file + ".part")) << "partial bytes left by a crash, longer";
   ASSERT_EQ(WriteWholeFile(root_ + "\\2.jpg", "x"), 1);
-  std::ofstream(Native(root_).string() + "/2.jpg.part") << "leftover";
+  std::ofstream(Native(root_ + "\\2.jpg.part")) << "leftover";
   ASSERT_EQ(WriteWholeFile(root_ + "\\2.jpg", "new"), 1);
-  EXPECT_EQ(ReadFile(Native(root_) / "2.jpg"), "new");
+  EXPECT_EQ(ReadFile(Native(root_ + "\\2.jpg")), "new");
   ASSERT_EQ(WriteWholeFile(file, "whole"), 1);
   EXPECT_EQ(ReadFile(native), "whole");
   EXPECT_EQ(Names(Native(root_)), (std::vector<std::string>{"1.jpg", "2.jpg"}));
