@@ -15,13 +15,16 @@ int main(int argc, char** argv) {
   // UTF-16).
   std::vector<std::string> arguments = tarvik::ProgramArguments(argc, argv);
   std::vector<char*> utf8Argv;
+  utf8Argv.reserve(arguments.size() + 1);
   for (std::string& argument : arguments) utf8Argv.push_back(argument.data());
   utf8Argv.push_back(nullptr);
   const int utf8Argc = static_cast<int>(arguments.size());
 
   tarvik::AppOptions options;
-  if (auto status = tarvik::ParseCommandLine(utf8Argc, utf8Argv.data(), &options)) return *status;
-  if (auto status = tarvik::RunWithoutWindow(options)) return *status;
+  if (auto status = tarvik::ParseCommandLine(utf8Argc, utf8Argv.data(), &options)) {
+    tarvik::ExitProgram(*status);
+  }
+  if (auto status = tarvik::RunWithoutWindow(options)) tarvik::ExitProgram(*status);
 
   const std::string why = tarvik::HandOverTo("tarvik-window", utf8Argc, utf8Argv.data());
   std::fprintf(stderr,

@@ -23,6 +23,12 @@ void PrepareConsole();
 // a file or pipe.
 bool IsTerminal(std::FILE* stream);
 
+// Ends the program with |status|, stdout and stderr flushed. Call when every
+// file and ledger is closed. On Windows static destructors are skipped:
+// MinGW's thread library can deadlock in them once threads that had
+// thread-local objects have ended.
+[[noreturn]] void ExitProgram(int status);
+
 // Replaces this process by the program |name| in this program's folder,
 // with the same arguments. Returns only when it could not, with the reason
 // (GBK).

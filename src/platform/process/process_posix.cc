@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -17,6 +18,8 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 void PrepareConsole() {}
 
 bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }
+
+void ExitProgram(int status) { std::exit(status); }
 
 std::string HandOverTo(const char* name, int argc, char** argv) {
   static_cast<void>(argc);

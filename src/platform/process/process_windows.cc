@@ -1,5 +1,6 @@
 // The program's edges on Windows.
 #include <io.h>
+#include <stdlib.h>
 #include <windows.h>
 
 #include <shellapi.h>
@@ -34,6 +35,11 @@ void PrepareConsole() {
 bool IsTerminal(std::FILE* stream) {
   DWORD mode = 0;
   return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))), &mode) != 0;
+}
+
+void ExitProgram(int status) {
+  std::fflush(nullptr);
+  _exit(status);
 }
 
 std::string HandOverTo(const char* name, int argc, char** argv) {
