@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Runs the Windows build under Wine (called by scripts/windows):
+#   1. the tests of BUILD_DIR under wine64 (but those still pending there);
+#   2. tarvik.exe crawls the demo site (served by the Linux build) into a
+#      folder whose path has Chinese characters and a space: every picture
+#      saved, under the same names as a Linux crawl of the same site gives;
+#   3. a second run resumes without asking for a single picture;
+#   4. Ctrl-C (the console's control event; Wine turns SIGINT into it) stops
+#      a crawl cleanly: exit status 130, no partial file.
+#   scripts/lib/wine_tests.sh BUILD_DIR WINEPREFIX
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=$1
+export WINEPREFIX=$2 WINEDEBUG=-all
+wine=/usr/lib/wine/wine64
+exe=$build/src/app/tarvik.exe
+
+# Wine's first start in a fresh prefix takes several seconds: once, here.
+mkdir -p "$WINEPREFIX"
+"$wine" wineboot -i >/dev/null 2>&1 || true
+
+began=$SECONDS
+# Those labelled wine-pending (see CMakeLists.txt) are left out.
+ctest --test-dir "$build" -j2 --timeout 120 --output-on-failure -LE wine-pending
+echo "windows: the tests passed under Wine in $((SECONDS - began)) s" \
+  "($(ctest --test-dir "$build" -N -L wine-pending | sed -n 's/^Total Tests: //p') left out as pending)"
+
+# The demo site comes from the Linux build, which CI has built just before.
+linux=build/src/app/tarvik
+[[ -x $linux ]] || scripts/setup
+work=$(mktemp -d "${TMPDIR:-/tmp}/tarvik-wine.XXXXXX")
+site_pid=""
+cleanup() {
+  [[ -n $site_pid ]] && kill -INT "$site_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+start_site() {  # start_site LOG ARGS...: serves a demo site; sets site_pid and port
+  local log=$1; shift
+  "$linux" --serve-demo --port 0 "$@" >"$log" 2>&1 &
+  site_pid=$!
+  port=""
+  for _ in $(seq 100); do
+    port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9][0-9]*\).*/\1/p' "$log")
+    [[ -n $port ]] && return 0
+    sleep 0.1
+  done
+  echo "windows: the demo site did not start" >&2; cat "$log" >&2; exit 1
+}
+stop_site() {  # stop_site LOG: stops it; sets asked, how many pictures it was asked for
+  kill -INT "$site_pid"
+  wait "$site_pid" || true
+  site_pid=""
+  asked=$(sed -n 's/.* pictures=\([0-9][0-9]*\) .*/\1/p' "$1")
+}
+crawl_args() {
+  echo --headless --quiet --site http://www.example.com/ --image-base http://img.example.com/pic/ \
+    --connect-to "www.example.com:80:127.0.0.1:$port" --connect-to "img.example.com:80:127.0.0.1:$port"
+}
+pictures_under() { (cd "$1" && find . -type f -name '*.jpg' | LC_ALL=C sort); }
+
+out="$work/下载 目录"
+start_site "$work/site1.log"
+# shellcheck disable=SC2046
+"$linux" $(crawl_args) --out "$work/linux" >/dev/null
+stop_site "$work/site1.log"
+start_site "$work/site2.log"
+began=$SECONDS
+# shellcheck disable=SC2046
+"$wine" "$exe" $(crawl_args) --out "$out" >"$work/crawl1.out" 2>&1 || {
+  cat "$work/crawl1.out" >&2; echo "windows: the crawl under Wine failed" >&2; exit 1; }
+stop_site "$work/site2.log"
+saved=$(pictures_under "$out" | wc -l)
+if ! diff <(pictures_under "$work/linux") <(pictures_under "$out") >"$work/names.diff"; then
+  head -20 "$work/names.diff" >&2
+  echo "windows: the pictures' names differ from a Linux crawl of the same site" >&2; exit 1
+fi
+echo "windows: tarvik.exe saved all $saved pictures ($asked asked for) in $((SECONDS - began)) s," \
+  "named as on Linux"
+
+start_site "$work/site3.log"
+# shellcheck disable=SC2046
+"$wine" "$exe" $(crawl_args) --out "$out" >"$work/crawl2.out" 2>&1 || {
+  cat "$work/crawl2.out" >&2; echo "windows: the second crawl under Wine failed" >&2; exit 1; }
+stop_site "$work/site3.log"
+if [[ $asked != 0 ]]; then
+  echo "windows: the second crawl asked for $asked pictures (expected none)" >&2; exit 1
+fi
+echo "windows: the second run resumed without asking for a picture"
+
+start_site "$work/site4.log" --latency 50
+# shellcheck disable=SC2046
+"$wine" "$exe" $(crawl_args) --out "$work/stopped" >"$work/crawl3.out" 2>&1 &
+crawler=$!
+for _ in $(seq 200); do
+  [[ $(find "$work/stopped" -name '*.jpg' 2>/dev/null | wc -l) -ge 20 ]] && break
+  sleep 0.1
+done
+pkill -INT -f 'tarvik.exe --headless' || true
+status=0
+wait "$crawler" || status=$?
+stop_site "$work/site4.log"
+partial=$(find "$work/stopped" -name '*.part' | wc -l)
+kept=$(find "$work/stopped" -name '*.jpg' | wc -l)
+if [[ $status -ne 130 || $partial -ne 0 ]]; then
+  cat "$work/crawl3.out" >&2
+  echo "windows: Ctrl-C gave exit status $status and $partial partial files (expected 130, 0)" >&2
+  exit 1
+fi
+echo "windows: Ctrl-C stopped the crawl cleanly (exit 130, $kept whole pictures, no partial file)"
