@@ -8,12 +8,25 @@
 #include "platform/encoding/encoding.h"
 #include "platform/encoding/gbk_codec.h"
 #include "platform/fs/file_writer.h"
+#include "platform/fs/system_separator.h"
 #include "text/gbk_char.h"
 
 namespace tarvik {
 namespace fs = std::filesystem;
 
 namespace {
+
+// |gbkPath| with |separator| in place of every single-byte "/" or "\\" (a
+// 0x5C that ends a double-byte character stays part of it).
+std::string WithSeparator(std::string_view gbkPath, char separator) {
+  std::string separated(gbkPath);
+  for (size_t i = 0; i < separated.size();) {
+    size_t n = GbkCharLength(separated, i);
+    if (n == 1 && (separated[i] == '\\' || separated[i] == '/')) separated[i] = separator;
+    i += n;
+  }
+  return separated;
+}
 
 // The native path of |gbkPath|, or false when it cannot name anything.
 bool ToNative(std::string_view gbkPath, fs::path* out) {
@@ -26,14 +39,10 @@ bool ToNative(std::string_view gbkPath, fs::path* out) {
 
 // The codec's tables, not iconv: every picture's path passes here twice.
 std::string NativePath(std::string_view gbkPath) {
-  std::string slashed(gbkPath);
-  for (size_t i = 0; i < slashed.size();) {
-    size_t n = GbkCharLength(slashed, i);
-    if (n == 1 && slashed[i] == '\\') slashed[i] = '/';
-    i += n;
-  }
-  return GbkCodec::Instance().ToUtf8(slashed);
+  return GbkCodec::Instance().ToUtf8(WithSeparator(gbkPath, '/'));
 }
+
+std::string ShownPath(std::string_view gbkPath) { return WithSeparator(gbkPath, kSystemSeparator); }
 
 int32_t PathExists(std::string_view gbkPath) {
   fs::path path;

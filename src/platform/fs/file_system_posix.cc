@@ -5,7 +5,7 @@
 
 #include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
-#include "text/gbk_char.h"
+#include "platform/fs/system_separator.h"
 
 namespace tarvik {
 
@@ -13,15 +13,7 @@ std::filesystem::path FsPath(std::string_view gbkPath) { return NativePath(gbkPa
 
 std::string GbkFromFsPath(const std::filesystem::path& path) { return Utf8ToGbk(path.native()); }
 
-std::string ShownPath(std::string_view gbkPath) {
-  std::string separated(gbkPath);
-  for (size_t i = 0; i < separated.size();) {
-    size_t n = GbkCharLength(separated, i);
-    if (n == 1 && separated[i] == '\\') separated[i] = '/';
-    i += n;
-  }
-  return separated;
-}
+const char kSystemSeparator = '/';
 
 std::FILE* OpenFile(std::string_view gbkPath, const char* mode) {
   if (gbkPath.empty() || gbkPath.find('\0') != std::string_view::npos) return nullptr;

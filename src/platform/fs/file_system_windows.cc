@@ -6,7 +6,7 @@
 
 #include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
-#include "text/gbk_char.h"
+#include "platform/fs/system_separator.h"
 
 namespace tarvik {
 
@@ -22,15 +22,7 @@ std::string GbkFromFsPath(const std::filesystem::path& path) {
   return Utf16ToGbk(std::u16string(wide.begin(), wide.end()));
 }
 
-std::string ShownPath(std::string_view gbkPath) {
-  std::string separated(gbkPath);
-  for (size_t i = 0; i < separated.size();) {
-    size_t n = GbkCharLength(separated, i);
-    if (n == 1 && separated[i] == '/') separated[i] = '\\';
-    i += n;
-  }
-  return separated;
-}
+const char kSystemSeparator = '\\';
 
 std::FILE* OpenFile(std::string_view gbkPath, const char* mode) {
   if (gbkPath.empty() || gbkPath.find('\0') != std::string_view::npos) return nullptr;

@@ -120,23 +120,6 @@ void FileWriter::Discard() {
   temp_.clear();
 }
 
-bool FileWriter::Write(std::string_view bytes) {
-  if (!Ok()) return false;
-  // Pieces arrive at 16 KiB at most: gathering them costs less than a
-  // system call each.
-  if (pending_.size() + bytes.size() > kBufferBytes && !Flush()) return false;
-  if (bytes.size() > kBufferBytes) return WriteNow(bytes);
-  if (pending_.capacity() == 0) pending_.reserve(kFirstBufferBytes);
-  pending_.append(bytes);
-  return true;
-}
-
-bool FileWriter::Flush() {
-  bool written = WriteNow(pending_);
-  pending_.clear();  // keeps its capacity for the next pieces
-  return written;
-}
-
 bool FileWriter::WriteNow(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(static_cast<int>(file_), bytes.data(), bytes.size());

@@ -8,6 +8,7 @@
 #include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
 #include "platform/fs/file_writer.h"
+#include "platform/fs/system_message_windows.h"
 
 namespace tarvik {
 namespace {
@@ -19,22 +20,6 @@ HANDLE AsHandle(intptr_t file) {
 std::wstring Wide(const std::string& utf8) {
   std::u16string utf16 = Utf8ToUtf16(utf8);
   return std::wstring(utf16.begin(), utf16.end());
-}
-
-// The system's message for |code|, as GBK.
-std::string SystemMessage(DWORD code) {
-  wchar_t* text = nullptr;
-  DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::u16string message(text, text + length);
-  LocalFree(text);
-  while (!message.empty() && (message.back() == u'\n' || message.back() == u'\r' ||
-                              message.back() == u' ' || message.back() == u'.')) {
-    message.pop_back();
-  }
-  if (message.empty()) return "error " + std::to_string(code);
-  return Utf16ToGbk(message);
 }
 
 }  // namespace
@@ -86,21 +71,6 @@ void FileWriter::Discard() {
   dispose.DeleteFile = TRUE;
   SetFileInformationByHandle(AsHandle(file_), FileDispositionInfo, &dispose, sizeof(dispose));
   temp_.clear();
-}
-
-bool FileWriter::Write(std::string_view bytes) {
-  if (!Ok()) return false;
-  if (pending_.size() + bytes.size() > kBufferBytes && !Flush()) return false;
-  if (bytes.size() > kBufferBytes) return WriteNow(bytes);
-  if (pending_.capacity() == 0) pending_.reserve(kFirstBufferBytes);
-  pending_.append(bytes);
-  return true;
-}
-
-bool FileWriter::Flush() {
-  bool written = WriteNow(pending_);
-  pending_.clear();
-  return written;
 }
 
 bool FileWriter::WriteNow(std::string_view bytes) {

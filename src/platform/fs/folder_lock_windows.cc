@@ -7,6 +7,7 @@
 #include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
 #include "platform/fs/folder_lock.h"
+#include "platform/fs/system_message_windows.h"
 
 namespace tarvik {
 
@@ -19,7 +20,7 @@ FolderLock::Result FolderLock::TryLock(std::string_view gbkPath) {
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    error_ = "error " + std::to_string(GetLastError());
+    error_ = SystemMessage(GetLastError());
     return Result::kFailed;
   }
   // A lock belongs to its handle, so a second object in this process is
@@ -32,7 +33,7 @@ FolderLock::Result FolderLock::TryLock(std::string_view gbkPath) {
     if (failure == ERROR_LOCK_VIOLATION || failure == ERROR_IO_PENDING) {
       return Result::kHeldElsewhere;
     }
-    error_ = "error " + std::to_string(failure);
+    error_ = SystemMessage(failure);
     return Result::kFailed;
   }
   file_ = reinterpret_cast<intptr_t>(file);
