@@ -10,6 +10,7 @@
 #include <new>
 
 #include "concurrency/os_thread.h"
+#include "platform/sync/thread_end.h"
 
 namespace tarvik {
 namespace {
@@ -103,6 +104,7 @@ void RunBody(void* argument) {
   std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(argument));
   (*body)();
   body.reset();  // its captures go before the thread counts as done
+  RunThreadEndWork();
   Books::Get().Ending();
 }
 

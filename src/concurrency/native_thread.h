@@ -3,10 +3,10 @@
 // exited. Used by ThreadPool and ThreadObject.
 //
 // Their owners learn that a thread's work is done from an event the thread
-// raises; the thread itself still runs its exit work after that (destructors
-// of thread-local state, the TLS library's cleanup among them). The program
-// must not end under it: WaitForStartedThreads is the last step before it
-// does.
+// raises; the thread itself still runs its end work after that (AtThreadEnd:
+// the HTTP library's connections and handles) and then the system's exit
+// work. The program must not end under it: WaitForStartedThreads is the
+// last step before it does.
 #pragma once
 
 #include <cstdint>

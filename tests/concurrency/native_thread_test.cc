@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/sync/event.h"
+#include "platform/sync/thread_end.h"
 
 namespace tarvik {
 namespace {
@@ -17,15 +18,12 @@ namespace {
 std::atomic<int> bodiesDone{0};
 std::atomic<int> exitWorkDone{0};
 
-// Work a thread does after its body has returned, as the TLS library's
+// Work a thread does after its body has returned, as the HTTP library's
 // per-thread cleanup does.
-struct SlowExitWork {
-  ~SlowExitWork() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    ++exitWorkDone;
-  }
-};
-thread_local std::unique_ptr<SlowExitWork> slowExitOwner;
+void SlowExitWork(void*) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ++exitWorkDone;
+}
 
 int MappedRegions() {
   std::ifstream maps("/proc/self/maps");
@@ -39,7 +37,7 @@ TEST(NativeThreadTest, TheWaitCoversEachThreadsExitWorkAndItsBodysCaptures) {
   exitWorkDone = 0;
   auto token = std::make_shared<int>(0);
   auto exitWork = [token] {
-    slowExitOwner = std::make_unique<SlowExitWork>();
+    AtThreadEnd(SlowExitWork, nullptr);
     ++bodiesDone;
   };
   constexpr int kThreads = 8;
@@ -58,10 +56,6 @@ TEST(NativeThreadTest, TheWaitCoversEachThreadsExitWorkAndItsBodysCaptures) {
 
 // Exit work that waits until it is let go.
 Event exitRelease(Event::ResetMode::Manual, false);
-struct StuckExitWork {
-  ~StuckExitWork() { exitRelease.Wait(); }
-};
-thread_local std::unique_ptr<StuckExitWork> stuckExitOwner;
 
 TEST(NativeThreadTest, TheWaitGivesUpOnABodyOrAnExitThatDoesNotEnd) {
   Event release(Event::ResetMode::Manual, false);
@@ -73,7 +67,7 @@ TEST(NativeThreadTest, TheWaitGivesUpOnABodyOrAnExitThatDoesNotEnd) {
   // Stuck after its body, then one more thread that ends behind it: the
   // limit holds for both, and they are let go.
   exitRelease.Reset();
-  ASSERT_TRUE(StartThread([] { stuckExitOwner = std::make_unique<StuckExitWork>(); }));
+  ASSERT_TRUE(StartThread([] { AtThreadEnd([](void*) { exitRelease.Wait(); }, nullptr); }));
   ASSERT_TRUE(StartThread([] {}));
   EXPECT_FALSE(WaitForStartedThreads(50));
   exitRelease.Set();

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "fetch/base64.h"
+#include "platform/sync/thread_end.h"
 #include "support/local_server.h"
 #include "support/raw_http_server.h"
 
@@ -342,6 +343,7 @@ TEST(FetchUrlTest, ConcurrentCallsFromManyThreads) {
         std::string path = "/" + std::to_string(t) + "/" + std::to_string(i);
         if (FetchUrl(server.Url(path)) != path) ++wrong;
       }
+      RunThreadEndWork();  // its connections end with it, as on the program's threads
     });
   }
   for (auto& thread : threads) thread.join();

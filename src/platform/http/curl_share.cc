@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/sync/thread_end.h"
+
 namespace tarvik {
 namespace {
 
@@ -54,7 +56,6 @@ struct IdleHandles {
   std::vector<EasyHandle> handles;
 };
 
-thread_local IdleHandles idle;
 
 }  // namespace
 
@@ -67,6 +68,7 @@ bool InitHttpLibrary() { return CurlShare() != nullptr; }
 
 EasyHandle AcquireEasyHandle() {
   if (CurlShare() == nullptr) return {};
+  IdleHandles& idle = ThreadOwn<IdleHandles>();
   if (!idle.handles.empty()) {
     EasyHandle handle = idle.handles.back();
     idle.handles.pop_back();
@@ -80,6 +82,7 @@ void ReleaseEasyHandle(EasyHandle handle) {
   // What the next borrower must not inherit: the cookies of this one's
   // conversation. Its options go with the reset every transfer starts with.
   curl_easy_setopt(handle.curl, CURLOPT_COOKIELIST, "ALL");
+  IdleHandles& idle = ThreadOwn<IdleHandles>();
   if (idle.handles.size() < kMaxIdleHandles) {
     idle.handles.push_back(handle);
     return;

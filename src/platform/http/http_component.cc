@@ -9,11 +9,15 @@
 #include "platform/http/default_headers.h"
 #include "platform/http/host_routing.h"
 #include "platform/http/http_transfer.h"
+#include "platform/sync/thread_end.h"
 
 namespace tarvik {
 namespace {
 
-thread_local std::string lastError;
+// A thread's last error (see LastHttpError).
+struct LastError {
+  std::string text;
+};
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -98,7 +102,7 @@ std::string CharsetOf(std::string_view contentType) {
 
 }  // namespace
 
-std::string LastHttpError() { return lastError; }
+std::string LastHttpError() { return ThreadOwn<LastError>().text; }
 
 HttpComponent::HttpComponent() {
   EasyHandle handle = AcquireEasyHandle();
@@ -117,7 +121,7 @@ HttpComponent::~HttpComponent() {
 }
 
 bool HttpComponent::Fail(std::string message) {
-  lastError = std::move(message);
+  ThreadOwn<LastError>().text = std::move(message);
   return false;
 }
 
@@ -234,13 +238,15 @@ bool HttpComponent::Send(std::optional<std::string_view> body) {
   worker_ = std::thread([this, transfer] {
     TransferOutcome outcome;
     HttpResponseData response = Perform(*transfer, outcome);
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     lastSucceeded_ = outcome.Completed();
     asyncError_ = outcome.detail;
     outcome_ = std::move(outcome);
     response_ = std::move(response);
     running_ = false;
     done_.notify_all();
+    lock.unlock();
+    RunThreadEndWork();  // its multi handle and connections end with it
   });
   return true;
 }

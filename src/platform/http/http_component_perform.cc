@@ -9,6 +9,7 @@
 #include "platform/http/curl_share.h"
 #include "platform/http/http_component.h"
 #include "platform/http/http_transfer.h"
+#include "platform/sync/thread_end.h"
 
 namespace tarvik {
 namespace {
@@ -157,24 +158,23 @@ std::vector<std::string> CookieLines(CURL* curl) {
   return lines;
 }
 
-struct MultiDeleter {
-  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+struct ThreadMultiHandle {
+  ThreadMultiHandle() : multi(curl_multi_init()) {
+    // Unless told otherwise a multi handle trims its cache to 4 connections
+    // per easy handle it holds: one, here.
+    if (multi != nullptr) curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, kMaxCachedConnections);
+  }
+  ThreadMultiHandle(const ThreadMultiHandle&) = delete;
+  ThreadMultiHandle& operator=(const ThreadMultiHandle&) = delete;
+  ~ThreadMultiHandle() { curl_multi_cleanup(multi); }
+  CURLM* multi;
 };
 
 // One multi handle per thread that runs transfers: its loop wakes every
 // kPollMs to see the flags, so an abort needs no data to arrive. It keeps the
 // thread's keep-alive connections: a cache shared by all threads made every
 // thread wait on one lock several times a request.
-CURLM* ThreadMulti() {
-  thread_local std::unique_ptr<CURLM, MultiDeleter> multi = [] {
-    std::unique_ptr<CURLM, MultiDeleter> made(curl_multi_init());
-    // Unless told otherwise a multi handle trims its cache to 4 connections
-    // per easy handle it holds: one, here.
-    if (made) curl_multi_setopt(made.get(), CURLMOPT_MAXCONNECTS, kMaxCachedConnections);
-    return made;
-  }();
-  return multi.get();
-}
+CURLM* ThreadMulti() { return ThreadOwn<ThreadMultiHandle>().multi; }
 
 // Runs the transfer of |curl| to its end or until |transfer| is cancelled.
 CURLcode RunTransfer(CURL* curl, HttpTransfer& transfer) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/http/host_routing.h"
+#include "platform/sync/thread_end.h"
 #include "support/raw_http_server.h"
 
 namespace tarvik {
@@ -479,6 +480,7 @@ TEST(HttpComponentTest, ComponentsReuseTheirThreadsConnections) {
           ++failures;
         }
       }
+      RunThreadEndWork();  // its connections end with it, as on the program's threads
     });
   }
   for (auto& thread : threads) thread.join();
