@@ -71,10 +71,30 @@ class RawHttpServer {
     return false;
   }
 
+  // Sends all of |bytes| unless the server stops or the client goes away.
+  // The socket does not block: a client that stopped reading must not hold
+  // the server's end (a blocked send under Wine never sees the reset).
+  bool SendAll(TestSocket fd, const char* bytes, size_t size) {
+    while (size > 0) {
+      long n = SendSome(fd, bytes, size);
+      if (n < 0 && WouldBlock()) {
+        while (!test::WaitWritable(fd, 20)) {
+          if (stop_) return false;
+        }
+        continue;
+      }
+      if (n <= 0) return false;
+      bytes += n;
+      size -= static_cast<size_t>(n);
+    }
+    return true;
+  }
+
   void AcceptLoop() {
     while (WaitReadable(listener_)) {
       TestSocket fd = ::accept(listener_, nullptr, nullptr);
       if (fd == kNoSocket) continue;
+      SetNonBlocking(fd);
       ++connections_;
       std::lock_guard lock(mutex_);
       connectionThreads_.emplace_back([this, fd] { Serve(fd); });
@@ -118,9 +138,8 @@ class RawHttpServer {
           if (sent > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.pieceDelayMs));
           piece = std::min(piece, reply.pieceBytes);
         }
-        long n = SendSome(fd, reply.bytes.data() + sent, piece);
-        if (n <= 0) return Close(fd);
-        sent += static_cast<size_t>(n);
+        if (!SendAll(fd, reply.bytes.data() + sent, piece)) return Close(fd);
+        sent += piece;
       }
       if (reply.close) return Close(fd);
     }

@@ -9,6 +9,7 @@
 #include <ws2tcpip.h>
 #else
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -37,8 +38,17 @@ inline bool WaitReadable(TestSocket s, int ms) {
   WSAPOLLFD p{s, POLLRDNORM, 0};
   return ::WSAPoll(&p, 1, ms) > 0;
 }
+inline bool WaitWritable(TestSocket s, int ms) {
+  WSAPOLLFD p{s, POLLWRNORM, 0};
+  return ::WSAPoll(&p, 1, ms) > 0;
+}
 inline constexpr int kConnectionReset = WSAECONNRESET;
 inline int LastSocketError() { return WSAGetLastError(); }
+inline void SetNonBlocking(TestSocket s) {
+  u_long on = 1;
+  ::ioctlsocket(s, FIONBIO, &on);
+}
+inline bool WouldBlock() { return WSAGetLastError() == WSAEWOULDBLOCK; }
 inline void SetReceiveTimeout(TestSocket s, int ms) {
   DWORD timeout = static_cast<DWORD>(ms);
   ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
@@ -53,8 +63,14 @@ inline bool WaitReadable(TestSocket s, int ms) {
   pollfd p{s, POLLIN, 0};
   return ::poll(&p, 1, ms) > 0;
 }
+inline bool WaitWritable(TestSocket s, int ms) {
+  pollfd p{s, POLLOUT, 0};
+  return ::poll(&p, 1, ms) > 0;
+}
 inline constexpr int kConnectionReset = ECONNRESET;
 inline int LastSocketError() { return errno; }
+inline void SetNonBlocking(TestSocket s) { ::fcntl(s, F_SETFL, ::fcntl(s, F_GETFL) | O_NONBLOCK); }
+inline bool WouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 inline void SetReceiveTimeout(TestSocket s, int ms) {
   timeval timeout{ms / 1000, (ms % 1000) * 1000};
   ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
