@@ -56,7 +56,6 @@ struct IdleHandles {
   std::vector<EasyHandle> handles;
 };
 
-
 }  // namespace
 
 CURLSH* CurlShare() {
