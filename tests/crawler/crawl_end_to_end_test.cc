@@ -53,8 +53,8 @@ TEST_F(CrawlTest, ThirtyGalleriesLandByteExactWithRowsAndCounters) {
   // its address (复制图集地址).
   std::optional<ResultRowInfo> row = DescribeResultRow(crawl(), 0);
   ASSERT_TRUE(row);
-  EXPECT_TRUE(fs::is_directory(NativePath(row->folder)));
-  EXPECT_TRUE(fs::exists(NativePath(row->firstPicture)));
+  EXPECT_TRUE(fs::is_directory(FsPath(row->folder)));
+  EXPECT_TRUE(fs::exists(FsPath(row->firstPicture)));
   ASSERT_TRUE(window_.RowAction(kListResults, WindowModel::kRowActivated, 0));
   ASSERT_TRUE(window_.RowAction(kListResults, 0, 0));
   EXPECT_EQ(toolkit_->Opened(), (std::vector<std::string>{row->folder, row->folder}));
@@ -220,7 +220,7 @@ TEST_F(CrawlTest, EveryGalleryLandsInItsCategorysFolderAndNoFolderIsLeftEmpty) {
   }
   std::set<std::string> top;
   for (const auto& entry : fs::directory_iterator(PictureRoot())) {
-    if (entry.is_directory()) top.insert(entry.path().filename().string());
+    if (entry.is_directory()) top.insert(test::U8Text(entry.path().filename()));
   }
   EXPECT_EQ(top, std::set<std::string>{GbkToUtf8(first.name)});
 }
@@ -232,9 +232,9 @@ TEST_F(CrawlTest, TwoCrawlersRunSideBySideInOneProcess) {
   fs::path otherRun = runDir_ / "other";
   fs::create_directories(otherRun);
   WindowModel otherWindow;
-  MainWindow otherMain(otherWindow, *toolkit_, Utf8ToGbk(otherRun.string()));
+  MainWindow otherMain(otherWindow, *toolkit_, GbkFromFsPath(otherRun));
   {
-    Crawl other(otherWindow, Utf8ToGbk(otherRun.string()));
+    Crawl other(otherWindow, GbkFromFsPath(otherRun));
     otherMain.SetCrawlHandlers(WindowCrawlHandlers(other));
     otherWindow.SetTicked(kCheckCategoryMode, false);
     otherWindow.SetText(kEditSiteUrl, site_->Categories()[1].url);
@@ -257,8 +257,9 @@ TEST_F(CrawlTest, TwoCrawlersRunSideBySideInOneProcess) {
     EXPECT_EQ(otherWindow.ListRowCount(kListResults), 6);
     EXPECT_EQ(window_.ListRowCount(kListResults), 12);
   }
-  EXPECT_TRUE(fs::exists(otherRun / "\xE7\x88\xAC\xE8\x99\xAB\xE5\x9B\xBE\xE7\x89\x87" /
-                         GbkToUtf8(site_->Categories()[1].name)));
+  EXPECT_TRUE(
+      fs::exists(otherRun / test::U8Path("\xE7\x88\xAC\xE8\x99\xAB\xE5\x9B\xBE\xE7\x89\x87") /
+                 FsPath(site_->Categories()[1].name)));
 }
 
 TEST_F(CrawlTest, FailedPicturesLeaveNoFileAndRetriesRescueAServerError) {
@@ -291,7 +292,7 @@ TEST_F(CrawlTest, HostileTitlesWriteNothingOutsideThePictureRoot) {
 
   CrawlToEnd();
 
-  const std::string root = fs::relative(PictureRoot(), runDir_).string() + "/";
+  const std::string root = test::U8Text(fs::relative(PictureRoot(), runDir_)) + "/";
   int pictures = 0;
   for (const std::string& file : FilesBelowRun()) {
     if (file.rfind("data/", 0) == 0) continue;  // the settings folder

@@ -250,7 +250,7 @@ TEST_F(CrawlFaultsTest, PictureFoldersThatCannotWorkAreRefusedFirst) {
   StartSite(SiteOf(1, 1, 1, 1, 1));
   const fs::path file = runDir_ / "a-file";
   std::ofstream(file) << "x";
-  const std::string cases[] = {"", Utf8ToGbk(file.string())};
+  const std::string cases[] = {"", GbkFromFsPath(file)};
   for (const std::string& folder : cases) {
     SCOPED_TRACE(folder);
     window_.SetTicked(kCheckDefaultFolder, false);
@@ -266,7 +266,7 @@ TEST_F(CrawlFaultsTest, PictureFoldersThatCannotWorkAreRefusedFirst) {
     ASSERT_EQ(window_.ListRowCount(kListLog), 1);
     EXPECT_EQ(GbkToUtf8(window_.ListCell(kListLog, 0, 2)), "图片存放位置");
   }
-  EXPECT_FALSE(fs::exists("/\xE7\x88\xAC\xE8\x99\xAB\xE5\x9B\xBE\xE7\x89\x87"))
+  EXPECT_FALSE(fs::exists(test::U8Path("/\xE7\x88\xAC\xE8\x99\xAB\xE5\x9B\xBE\xE7\x89\x87")))
       << "an empty folder box must never mean the file-system root";
 }
 

@@ -29,6 +29,7 @@
 #include "site/site_address.h"
 #include "support/demo_routing.h"
 #include "support/eventually.h"
+#include "support/test_paths.h"
 
 namespace tarvik {
 
@@ -45,8 +46,8 @@ class CrawlFixture : public ::testing::Test {
     fs::create_directories(runDir_);
     toolkit_ = std::make_unique<HeadlessToolkit>();
     toolkit_->InstallPump();
-    mainWindow_ = std::make_unique<MainWindow>(window_, *toolkit_, Utf8ToGbk(runDir_.string()));
-    crawl_ = std::make_unique<Crawl>(window_, Utf8ToGbk(runDir_.string()));
+    mainWindow_ = std::make_unique<MainWindow>(window_, *toolkit_, GbkFromFsPath(runDir_));
+    crawl_ = std::make_unique<Crawl>(window_, GbkFromFsPath(runDir_));
     crawl_->limits.retryDelayMs = 20;  // the attempts, not the waits, are under test
     mainWindow_->SetCrawlHandlers(WindowCrawlHandlers(*crawl_));
   }
@@ -94,7 +95,7 @@ class CrawlFixture : public ::testing::Test {
   }
 
   fs::path PictureRoot() const {
-    return runDir_ / "\xE7\x88\xAC\xE8\x99\xAB\xE5\x9B\xBE\xE7\x89\x87";
+    return runDir_ / test::U8Path("\xE7\x88\xAC\xE8\x99\xAB\xE5\x9B\xBE\xE7\x89\x87");
   }  // 爬虫图片
 
   static std::string ReadFile(const fs::path& path) {
@@ -108,7 +109,7 @@ class CrawlFixture : public ::testing::Test {
   std::set<std::string> FilesBelowRun() const {
     std::set<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(runDir_)) {
-      if (entry.is_regular_file()) files.insert(fs::relative(entry.path(), runDir_).string());
+      if (entry.is_regular_file()) files.insert(test::U8Text(fs::relative(entry.path(), runDir_)));
     }
     return files;
   }
@@ -128,8 +129,8 @@ class CrawlFixture : public ::testing::Test {
 
   fs::path GalleryFolder(const DemoGallery& gallery) const {
     const DemoCategory& category = site_->Categories()[gallery.category];
-    return PictureRoot() / GbkToUtf8(CategoryFolder(category.url, category.name)) /
-           GbkToUtf8(SafeFolderName(gallery.title));
+    return PictureRoot() / FsPath(CategoryFolder(category.url, category.name)) /
+           FsPath(SafeFolderName(gallery.title));
   }
 
   // Every picture file on disk holds exactly its own bytes; returns how many

@@ -22,7 +22,7 @@ class CrawlLedgerTest : public CrawlFixture {
     ASSERT_TRUE(site_);
   }
 
-  std::string RootGbk() const { return Utf8ToGbk(PictureRoot().string()); }
+  std::string RootGbk() const { return GbkFromFsPath(PictureRoot()); }
 
   // Each gallery's folder as the ledger gave it.
   std::map<int, fs::path> LedgerFolders() {
@@ -31,7 +31,7 @@ class CrawlLedgerTest : public CrawlFixture {
     std::map<int, fs::path> folders;
     for (const DemoGallery& gallery : site_->Galleries()) {
       std::optional<LedgerGallery> known = ledger.Find(gallery.url);
-      if (known) folders[gallery.number] = fs::path(NativePath(RootGbk() + "\\" + known->folder));
+      if (known) folders[gallery.number] = FsPath(RootGbk() + "\\" + known->folder);
     }
     return folders;
   }
@@ -99,7 +99,7 @@ TEST_F(CrawlLedgerTest, GalleriesSharingATitleOrListedTwiceEachGetTheirOwnFolder
   std::map<int, fs::path> folders = LedgerFolders();
   int bare = 0;
   for (int number : {1001, 1002, 1003}) {
-    std::string name = folders[number].filename().string();
+    std::string name = test::U8Text(folders[number].filename());
     bare += name == "同名图集";
     EXPECT_TRUE(name == "同名图集" || name == "同名图集 (" + std::to_string(number) + ")") << name;
   }
@@ -158,7 +158,7 @@ TEST_F(CrawlLedgerTest, VerifyInTheWindowFindsADamagedPictureForTheNextCrawl) {
   EXPECT_NE(GbkToUtf8(alerts[0]).find("6 pictures in 2 galleries, 5 whole, 1 damaged"),
             std::string::npos)
       << GbkToUtf8(alerts[0]);
-  EXPECT_TRUE(fs::exists(damaged.string() + ".damaged"));
+  EXPECT_TRUE(fs::exists(fs::path(damaged) += ".damaged"));
   ASSERT_GE(window_.ListRowCount(kListLog), 1);
   EXPECT_NE(window_.ListCell(kListLog, 0, 3).find("cut short"), std::string::npos);
   site_->ClearRequestLog();
