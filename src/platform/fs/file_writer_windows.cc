@@ -13,6 +13,10 @@
 namespace tarvik {
 namespace {
 
+// How long a name held open elsewhere is waited for: 2 s.
+constexpr int kMoveAttempts = 400;
+constexpr DWORD kMoveRetryMs = 5;
+
 HANDLE AsHandle(intptr_t file) {
   return reinterpret_cast<HANDLE>(file);
 }  // NOLINT(performance-no-int-to-ptr)
@@ -34,16 +38,23 @@ FileWriter::FileWriter(std::string_view gbkPath) {
   temp_ = target_ + ".part";
   const std::wstring temp = Wide(temp_);
   // Writers of the same name take turns: the file is opened with no sharing
-  // but deletion (which the move needs), so a second writer waits here.
-  for (;;) {
+  // but deletion (which the move needs), so a second writer waits here. A
+  // name another writer is just moving away is refused for a moment too; a
+  // folder that refuses for longer is not writable.
+  for (int denied = 0;;) {
     HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       file_ = reinterpret_cast<intptr_t>(file);
       return;
     }
-    if (GetLastError() != ERROR_SHARING_VIOLATION) break;
-    Sleep(5);
+    const DWORD code = GetLastError();
+    if (code == ERROR_ACCESS_DENIED && ++denied < kMoveAttempts) {
+      Sleep(kMoveRetryMs);
+      continue;
+    }
+    if (code != ERROR_SHARING_VIOLATION) break;
+    Sleep(kMoveRetryMs);
   }
   temp_.clear();
   Fail("cannot create");
@@ -89,12 +100,25 @@ bool FileWriter::WriteNow(std::string_view bytes) {
 bool FileWriter::Commit() {
   if (!Ok() || committed_) return Ok() && committed_;
   if (!Flush()) return false;
-  if (!MoveFileExW(Wide(temp_).c_str(), Wide(target_).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return Fail("cannot rename into");
+  // The final name may still be held open for a moment by the writer that
+  // moved its file there just before (or by a reader): Windows refuses to
+  // replace it until that handle is closed.
+  const std::wstring from = Wide(temp_), to = Wide(target_);
+  for (int attempt = 1;; ++attempt) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      break;
+    }
+    const DWORD code = GetLastError();
+    if ((code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) ||
+        attempt == kMoveAttempts) {
+      return Fail("cannot rename into");
+    }
+    Sleep(kMoveRetryMs);
   }
   temp_.clear();
   committed_ = true;
+  CloseHandle(AsHandle(file_));  // the name is free for the next writer at once
+  file_ = -1;
   return true;
 }
 
