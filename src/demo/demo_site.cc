@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kListenBacklog = 1024;
 constexpr size_t kKeepAliveMaxRequests = 1000000;
-constexpr time_t kKeepAliveSeconds = 5;
 constexpr int kMinWorkers = 8;
 
 // Hands each accepted connection to a worker pool and counts it: the library
@@ -94,7 +93,7 @@ bool DemoSite::Start(int port) {
   // The library owns and deletes the queue it is given.
   server->new_task_queue = [this, workers] { return new CountingTaskQueue(workers, &log_); };
   server->set_keep_alive_max_count(kKeepAliveMaxRequests);
-  server->set_keep_alive_timeout(kKeepAliveSeconds);
+  server->set_keep_alive_timeout(IdleConnectionSeconds());
   server->set_tcp_nodelay(true);
   // The library's default adds SO_REUSEPORT, which would let a second site
   // bind a port already served instead of failing.
@@ -281,9 +280,9 @@ int DemoSite::ServePicture(const httplib::Request& request, httplib::Response& r
     return 429;
   }
   if (fault && fault->kind == PictureFaultKind::kResetConnection) {
-    ResetServerConnection(Port(), request.remote_port);
-    response.status = 500;  // never reaches anyone: the socket is gone
-    return 0;
+    // Where no reset is possible the client gets a server error instead.
+    Answer(response, 500, "500 Internal Server Error");
+    return ResetServerConnection(Port(), request.remote_port) ? 0 : 500;
   }
   if (fault && fault->kind == PictureFaultKind::kStall) Pause(fault->stallMs);
 

@@ -19,6 +19,14 @@ void KeepRunningWhenClientsHangUp();
 // may not (the HTTP library's default would allow that on Linux).
 void PrepareListeningSocket(intptr_t socket);
 
+// How long an idle keep-alive connection is kept open, in seconds: it also
+// bounds how long stopping the site may wait for such a client where
+// ShutdownServerConnections cannot end it.
+long IdleConnectionSeconds();
+
+// Whether ResetServerConnection can reset anything on this system.
+extern const bool kCanResetConnections;
+
 // Resets (RST, no FIN) the connection between server port |serverPort| and
 // client port |clientPort|. The descriptor number stays valid but no longer
 // names a socket, so the server's later writes fail at once and its own

@@ -56,6 +56,10 @@ void PrepareListeningSocket(intptr_t socket) {
   setsockopt(static_cast<int>(socket), SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
 }
 
+long IdleConnectionSeconds() { return 5; }
+
+const bool kCanResetConnections = true;
+
 bool ResetServerConnection(int serverPort, int clientPort) {
   int found = -1;
   ForEachDescriptor([&](int fd) {

@@ -1,7 +1,8 @@
 // The demo site's socket tricks on Windows, which has no table of a
-// process's descriptors to search: a connection cannot be found by its ports,
-// so none is reset or shut down, and stopping the site waits for its idle
-// keep-alive clients to time out.
+// process's descriptors to search: a connection cannot be found by its ports
+// (trying every handle value took most of a second under Wine), so none is
+// reset or shut down. Idle keep-alive connections are kept for a second
+// only, which bounds how long a stop waits for them.
 #include <winsock2.h>
 
 #include "demo/demo_sockets.h"
@@ -9,6 +10,10 @@
 namespace tarvik {
 
 void KeepRunningWhenClientsHangUp() {}
+
+long IdleConnectionSeconds() { return 1; }
+
+const bool kCanResetConnections = false;
 
 void PrepareListeningSocket(intptr_t socket) {
   // Windows lets a second socket take over a bound port unless the first

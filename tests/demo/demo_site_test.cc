@@ -1,6 +1,7 @@
 // The demo site as a server: pictures and the Referer rule, faults, bad
 // input, counters, and starting and stopping.
 #include "demo/demo_site.h"
+#include "demo/demo_sockets.h"
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -204,8 +205,13 @@ TEST_F(DemoSiteTest, FaultsBehaveAsConfigured) {
     RawConnection raw(site_.Port());
     ASSERT_TRUE(raw.Send(RawPictureRequest(g, 4)));
     int error = 0;
-    EXPECT_EQ(raw.ReadAll(&error), "");
-    EXPECT_EQ(error, test::kConnectionReset);
+    std::string answer = raw.ReadAll(&error);
+    if (kCanResetConnections) {
+      EXPECT_EQ(answer, "");
+      EXPECT_EQ(error, test::kConnectionReset);
+    } else {
+      EXPECT_TRUE(answer.starts_with("HTTP/1.1 500 ")) << answer;
+    }
   }
 
   auto start = Clock::now();
@@ -222,7 +228,7 @@ TEST_F(DemoSiteTest, FaultsBehaveAsConfigured) {
   auto log = site_.RequestLog();
   int resets = 0;
   for (const DemoRequest& r : log) resets += (r.path == PicturePath(g.number, 4) && r.status == 0);
-  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(resets, kCanResetConnections ? 1 : 0);
 }
 
 TEST_F(DemoSiteTest, LatencyDelaysEveryAnswer) {
