@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the Windows build under Wine (called by scripts/windows):
-#   1. the tests of BUILD_DIR under wine64 (but those still pending there);
+#   1. every test of BUILD_DIR under wine64;
 #   2. tarvik.exe crawls the demo site (served by the Linux build) into a
 #      folder whose path has Chinese characters and a space: every picture
 #      saved, under the same names as a Linux crawl of the same site gives;
@@ -20,10 +20,9 @@ mkdir -p "$WINEPREFIX"
 "$wine" wineboot -i >/dev/null 2>&1 || true
 
 began=$SECONDS
-# Those labelled wine-pending (see CMakeLists.txt) are left out.
-ctest --test-dir "$build" -j2 --timeout 120 --output-on-failure -LE wine-pending
+ctest --test-dir "$build" -j2 --timeout 120 --output-on-failure
 echo "windows: the tests passed under Wine in $((SECONDS - began)) s" \
-  "($(ctest --test-dir "$build" -N -L wine-pending | sed -n 's/^Total Tests: //p') left out as pending)"
+  "($(ctest --test-dir "$build" -N | sed -n 's/^Total Tests: //p') test programs)"
 
 # The demo site comes from the Linux build, which CI has built just before.
 linux=build/src/app/tarvik
