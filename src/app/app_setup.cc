@@ -83,7 +83,7 @@ std::string EscapedBytes(std::string_view bytes) {
 bool ReadSettingsWithoutWindow(const AppOptions& options, WindowModel& window) {
   AddMainWindowControls(window);
   HeadlessToolkit toolkit;  // a settings file asks it for nothing while it loads
-  SettingsFile file(window, toolkit, RunDirectory(), kEditSiteUrl);
+  SettingsFile file(window, toolkit, DataDirectory(), kEditSiteUrl);
   file.SetSavedCheckBoxes(SettingsFileCheckBoxes());
   return ApplySettings(options, window, file);
 }

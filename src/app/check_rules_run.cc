@@ -19,7 +19,7 @@ int RunCheckRules(const AppOptions& options) {
   WindowModel window;
   if (!ReadSettingsWithoutWindow(options, window)) return kExitBadArguments;
 
-  RuleCheckResult result = RunRuleCheck(CrawlSettings(window, RunDirectory()));
+  RuleCheckResult result = RunRuleCheck(CrawlSettings(window, DataDirectory()));
   std::fputs(GbkToUtf8(RuleCheckText(result)).c_str(), stdout);
   std::fflush(stdout);
   for (const ReportEntry& problem : result.settingProblems) {

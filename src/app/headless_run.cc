@@ -102,7 +102,7 @@ int RunHeadless(const AppOptions& options) {
   WindowModel window;
   HeadlessToolkit toolkit;
   toolkit.InstallPump();
-  MainWindow mainWindow(window, toolkit, RunDirectory());
+  MainWindow mainWindow(window, toolkit, DataDirectory());
   std::unique_ptr<Crawl> crawl = PrepareCrawl(options, mainWindow);
   if (!crawl) return kExitBadArguments;
   if (window.GetText(kEditSiteUrl).empty()) {

@@ -37,7 +37,7 @@ std::string UtcTime(int64_t seconds) {
 int RunReport(const AppOptions& options) {
   WindowModel window;
   if (!ReadSettingsWithoutWindow(options, window)) return kExitBadArguments;
-  std::string root = CrawlSettings(window, RunDirectory()).PictureRoot();
+  std::string root = CrawlSettings(window, DataDirectory()).PictureRoot();
 
   Ledger ledger;
   LedgerOpenResult opened = ledger.Open(root, LedgerAccess::kRead);
@@ -105,7 +105,7 @@ int RunReport(const AppOptions& options) {
 int RunVerify(const AppOptions& options) {
   WindowModel window;
   if (!ReadSettingsWithoutWindow(options, window)) return kExitBadArguments;
-  std::string root = CrawlSettings(window, RunDirectory()).PictureRoot();
+  std::string root = CrawlSettings(window, DataDirectory()).PictureRoot();
   InstallStopSignals();
   LibraryCheck check = CheckLibrary(
       root,

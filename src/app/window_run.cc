@@ -45,7 +45,7 @@ int RunWindow(int argc, char** argv, const AppOptions& options) {
   WindowModel model;
   QtToolkit toolkit;
   QtToolkit::InstallPump();
-  MainWindow mainWindow(model, toolkit, RunDirectory());
+  MainWindow mainWindow(model, toolkit, DataDirectory());
   // The last session first; what the command line says goes over it.
   mainWindow.RestoreSession();
   std::unique_ptr<Crawl> crawl = PrepareCrawl(options, mainWindow);

@@ -29,7 +29,7 @@ namespace tarvik {
 class SettingsFile {
  public:
   // |runDirectory| is the folder (GBK, no trailing backslash) that holds the
-  // settings folder "data": the program passes RunDirectory(). |siteBox| names
+  // settings folder "data": the program passes DataDirectory(). |siteBox| names
   // the edit box whose address names the saved file.
   SettingsFile(WindowModel& window, Toolkit& toolkit, std::string runDirectory,
                std::string siteBox);

@@ -107,4 +107,30 @@ int32_t RenamePath(std::string_view fromGbk, std::string_view toGbk) {
   return error ? 0 : 1;
 }
 
+namespace {
+
+// Whether a file can be made in |gbkFolder| (and is removed again).
+bool CanWriteIn(const std::string& gbkFolder) {
+  const std::string probe = gbkFolder + std::string(1, kSystemSeparator) + ".tarvik-write-test";
+  std::FILE* file = OpenFile(probe, "wb");
+  if (file == nullptr) return false;
+  std::fclose(file);
+  std::error_code ignored;
+  std::filesystem::remove(FsPath(probe), ignored);
+  return true;
+}
+
+}  // namespace
+
+std::string DataDirectory() {
+  static const std::string folder = [] {
+    std::string run = RunDirectory();
+    if (!run.empty() && CanWriteIn(run)) return run;
+    std::string user = UserDataDirectory();
+    if (!user.empty() && EnsureFolder(user) == 1) return user;
+    return run;
+  }();
+  return folder;
+}
+
 }  // namespace tarvik

@@ -46,6 +46,18 @@ int32_t WriteWholeFile(std::string_view gbkPath, std::string_view bytes);
 // ("" for the root folder and when it cannot be read).
 std::string RunDirectory();
 
+// The folder the user's own copy of the program keeps its settings in (and,
+// unless told otherwise, its pictures below): the program's folder when the
+// program may write there, as when it was unpacked or built by the user;
+// otherwise UserDataDirectory(), made when missing. GBK, without a trailing
+// separator; "" when neither is usable. Decided once per process.
+std::string DataDirectory();
+
+// The user's folder for this program's data: "%APPDATA%\tarvik" on Windows,
+// "$XDG_DATA_HOME/tarvik" (by default "~/.local/share/tarvik") elsewhere.
+// Not made here; "" when the environment names no such place.
+std::string UserDataDirectory();
+
 // Hands the file |gbkPath| to |piece| in pieces of at most 64 KiB, in order.
 // False when it cannot be opened or read to its end.
 bool ReadFileInPieces(std::string_view gbkPath, const std::function<void(std::string_view)>& piece);

@@ -1,4 +1,5 @@
 // The parts of file_system.h that differ on Linux.
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -27,6 +28,20 @@ std::string RunDirectory() {
   std::string folder = GbkFromFsPath(exe.parent_path());
   while (!folder.empty() && folder.back() == '/') folder.pop_back();
   return folder;
+}
+
+std::string UserDataDirectory() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  std::string folder;
+  if (data != nullptr && data[0] == '/') {
+    folder = data;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+    folder = std::string(home) + "/.local/share";
+  } else {
+    return std::string();
+  }
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return Utf8ToGbk(folder) + "/tarvik";
 }
 
 }  // namespace tarvik

@@ -2,6 +2,8 @@
 // between their parts.
 #include <windows.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/encoding/encoding.h"
@@ -44,6 +46,14 @@ std::string RunDirectory() {
   std::string folder = GbkFromFsPath(std::filesystem::path(exe).parent_path());
   while (!folder.empty() && folder.back() == '\\') folder.pop_back();
   return folder;
+}
+
+std::string UserDataDirectory() {
+  const wchar_t* data = _wgetenv(L"APPDATA");
+  if (data == nullptr || data[0] == L'\0') return std::string();
+  std::string folder = GbkFromFsPath(std::filesystem::path(data));
+  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  return folder + "\\tarvik";
 }
 
 }  // namespace tarvik
