@@ -46,7 +46,7 @@ class MainWindow {
   // Builds every control into |window|, which must have none yet, and hooks
   // "打开", "保存配置" and "读取配置". |runDirectory| (GBK, no trailing
   // backslash) holds the settings folder and the default picture root: the
-  // program passes RunDirectory(). |window| and |toolkit| must outlive this.
+  // program passes DataDirectory(). |window| and |toolkit| must outlive this.
   MainWindow(WindowModel& window, Toolkit& toolkit, std::string runDirectory);
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
