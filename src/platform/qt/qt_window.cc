@@ -44,7 +44,6 @@ void Place(QWidget* widget, const Rect& place) {
 
 // What one batch of changes means for one list view.
 struct ListWork {
-  bool atBottom = false;  // the view showed its last row before the batch
   bool rowsAdded = false;
   bool cleared = false;
   int firstChanged = -1;
@@ -78,6 +77,7 @@ void QtWindow::Build() {
   const int32_t count = model_.ControlCount();
   widgets_.assign(count, nullptr);
   lists_.assign(count, nullptr);
+  following_.assign(count, 0);
   panes_.assign(count, {});
   specs_.resize(count);
 
@@ -199,6 +199,14 @@ QWidget* QtWindow::MakeWidget(int32_t index, const ControlSpec& spec, QWidget* p
       for (size_t c = 0; c < spec.columns.size(); ++c) {
         view->setColumnWidth(static_cast<int>(c), spec.columns[c].width);
       }
+      // Whether the view follows the newest rows is decided by where the
+      // user leaves it, at the moment they move it: the bar's range grows
+      // late (not at all while the view is hidden), so comparing value and
+      // range when rows arrive misjudged a view that was at the bottom.
+      following_[index] = true;
+      QScrollBar* bar = view->verticalScrollBar();
+      connect(bar, &QScrollBar::valueChanged, this,
+              [this, index, bar](int value) { following_[index] = value >= bar->maximum(); });
       table->SyncRows();
       return view;
     }
@@ -308,7 +316,6 @@ void QtWindow::Refresh() {
   for (auto& [index, work] : lists) {
     ListTableModel* table = lists_[index];
     if (!table) continue;
-    work.atBottom = AtBottom(static_cast<QTableView*>(widgets_[index]));
     // Rows emptied and refilled since the last look may number as many as
     // before: only a reset makes the view forget what it painted.
     if (work.cleared) {
@@ -319,16 +326,27 @@ void QtWindow::Refresh() {
     if (work.firstChanged >= 0) table->RowsChanged(work.firstChanged, work.lastChanged);
     // Like a terminal, the view follows the newest rows only while the
     // user has not scrolled away from them.
-    if (work.showRow >= 0 && work.atBottom && !table->NewestFirst()) {
-      // scrollToBottom lays the view out first, so the scroll range already
-      // holds the rows just added.
+    if (work.showRow >= 0 && following_[index] && !table->NewestFirst()) {
       auto* view = static_cast<QTableView*>(widgets_[index]);
       if (work.showRow >= table->rowCount() - 1) {
         view->scrollToBottom();
       } else {
-        view->scrollTo(table->index(work.showRow, 0));
+        view->scrollTo(table->index(work.showRow, 0));  // away from the bottom: it stops
       }
     }
+  }
+  KeepFollowing();
+}
+
+void QtWindow::KeepFollowing() {
+  // A view shown again, or grown shorter, has a longer range than when it
+  // last scrolled: one that follows goes on to the newest row.
+  for (size_t index = 0; index < lists_.size(); ++index) {
+    ListTableModel* table = lists_[index];
+    if (table == nullptr || !following_[index] || table->NewestFirst()) continue;
+    auto* view = static_cast<QTableView*>(widgets_[index]);
+    if (!view->isVisible() || table->rowCount() == 0 || AtBottom(view)) continue;
+    view->scrollToBottom();
   }
 }
 

@@ -65,11 +65,13 @@ class QtWindow : public QWidget {
   void ApplyState(int32_t index);
   void ApplyAll();
   void ShowPageControls(int32_t tab, int page);
+  void KeepFollowing();
 
   WindowModel& model_;
   uint64_t seen_ = 0;
   std::vector<QWidget*> widgets_;            // by control index; owned by Qt's parent chain
   std::vector<ListTableModel*> lists_;       // by control index, null for other kinds
+  std::vector<char> following_;              // by control index: the list follows new rows
   std::vector<std::vector<QLabel*>> panes_;  // by control index: status-bar panes
   std::vector<ControlSpec> specs_;           // what each widget was built from
   QSize baseSize_;                           // the size the places are given for

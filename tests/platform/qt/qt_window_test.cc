@@ -70,6 +70,29 @@ class QtWindowTest : public ::testing::Test {
     return qobject_cast<T*>(window_->ControlWidget(name));
   }
 
+  // Appends |count| rows to "list" as a crawl does, each shown as it comes,
+  // with the window refreshing between batches.
+  void AddRows(int count) {
+    for (int i = 0; i < count; ++i) {
+      int row = model_.ListAppendRow("list");
+      model_.ListSetCell("list", row, 0, std::to_string(row + 1));
+      model_.ListShowRow("list", row);
+      if (i % 3 == 0) {
+        window_->Refresh();
+        QTest::qWait(5);
+      }
+    }
+    window_->Refresh();
+    QTest::qWait(50);
+  }
+
+  // Whether the list's last row is inside its viewport.
+  bool LastRowVisible() {
+    auto* view = Widget<QTableView>("list");
+    QModelIndex last = view->model()->index(view->model()->rowCount() - 1, 0);
+    return view->viewport()->rect().contains(view->visualRect(last));
+  }
+
   WindowModel model_;
   std::unique_ptr<QtWindow> window_;
 };
@@ -192,19 +215,7 @@ TEST_F(QtWindowTest, ClickRunsItsHandlerOnTheWindowThread) {
 TEST_F(QtWindowTest, TheListFollowsNewRowsOnlyFromTheBottom) {
   QTableView* view = Widget<QTableView>("list");
   QScrollBar* bar = view->verticalScrollBar();
-  auto addRows = [&](int count) {
-    for (int i = 0; i < count; ++i) {
-      int row = model_.ListAppendRow("list");
-      model_.ListSetCell("list", row, 0, std::to_string(row + 1));
-      model_.ListShowRow("list", row);
-      if (i % 3 == 0) {
-        window_->Refresh();
-        QTest::qWait(5);
-      }
-    }
-    window_->Refresh();
-    QTest::qWait(50);
-  };
+  auto addRows = [&](int count) { AddRows(count); };
   addRows(60);
   ASSERT_GT(bar->maximum(), 0);
   EXPECT_EQ(bar->value(), bar->maximum());
@@ -218,6 +229,38 @@ TEST_F(QtWindowTest, TheListFollowsNewRowsOnlyFromTheBottom) {
   bar->setValue(bar->maximum());  // back at the bottom: following again
   addRows(30);
   EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+// Whatever the user does that leaves the view at the bottom (switching tabs
+// while rows arrive, Ctrl+End, clicking a row) it goes on following.
+TEST_F(QtWindowTest, TheListKeepsFollowingThroughTabSwitchesKeysAndClicks) {
+  QTableView* view = Widget<QTableView>("list");
+  AddRows(60);
+  ASSERT_TRUE(LastRowVisible());
+
+  window_->ShowPage(1);  // rows arrive while the list is hidden
+  AddRows(50);
+  window_->ShowPage(0);
+  window_->Refresh();
+  QTest::qWait(50);
+  EXPECT_TRUE(LastRowVisible());
+  AddRows(20);
+  EXPECT_TRUE(LastRowVisible());
+
+  view->verticalScrollBar()->setValue(0);  // the user goes to the top to read
+  AddRows(10);
+  EXPECT_FALSE(LastRowVisible());
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+  QTest::qWait(50);
+  AddRows(40);
+  EXPECT_TRUE(LastRowVisible());
+
+  QRect cell = view->visualRect(view->model()->index(view->model()->rowCount() - 3, 1));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+  QTest::qWait(50);
+  AddRows(40);
+  EXPECT_TRUE(LastRowVisible());
 }
 
 TEST_F(QtWindowTest, ManyWorkersWritingCellsWhileTheViewRepaints) {
