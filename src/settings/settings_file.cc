@@ -19,6 +19,15 @@ constexpr char kSavedTo[] =
     "\xC5\xE4\xD6\xC3\xD2\xD1\xB1\xA3\xB4\xE6\xB5\xBD\xA3\xBA";  // 配置已保存到：
 constexpr char kNotSaved[] =
     "\xC5\xE4\xD6\xC3\xCE\xDE\xB7\xA8\xB1\xA3\xB4\xE6\xB5\xBD\xA3\xBA";  // 配置无法保存到：
+constexpr char kLoadedFrom[] = "\xD2\xD1\xB6\xC1\xC8\xA1\xC5\xE4\xD6\xC3\xA3\xBA";  // 已读取配置：
+constexpr char kCannotLoad[] =
+    "\xCE\xDE\xB7\xA8\xB6\xC1\xC8\xA1\xC5\xE4\xD6\xC3\xA3\xBA";  // 无法读取配置：
+// 已取消选择，读取了默认配置：
+constexpr char kCancelledLoadedDefault[] =
+    "\xD2\xD1\xC8\xA1\xCF\xFB\xD1\xA1\xD4\xF1\xA3\xAC\xB6\xC1\xC8\xA1\xC1\xCB\xC4\xAC"
+    "\xC8\xCF\xC5\xE4\xD6\xC3\xA3\xBA";
+constexpr char kCancelled[] =
+    "\xD2\xD1\xC8\xA1\xCF\xFB\xB6\xC1\xC8\xA1\xC5\xE4\xD6\xC3";  // 已取消读取配置
 constexpr int32_t kNoticeMs = 5000;
 constexpr char kAbsent[] = "\xFF";
 constexpr char kLoadDialogTitle[] =
@@ -45,8 +54,22 @@ void SettingsFile::OnSaveSettingsClicked() {
 }
 
 void SettingsFile::OnLoadSettingsClicked() {
+  // Cancelling the dialog reads the default file, as it always has; the
+  // status bar says which file was read, or that none was.
   std::string path = toolkit_.BrowseFolder(kLoadDialogTitle, true, SettingsFolder());
+  const bool cancelled = path.empty();
+  if (cancelled) path = DefaultSettingsPath();
+  if (PathExists(path) != 1) {
+    if (cancelled) {
+      window_.PostStatusNotice(kCancelled, kNoticeMs);
+    } else {
+      window_.PostAlert(kCannotLoad + ShownPath(path));
+    }
+    return;
+  }
   LoadSettings(path);
+  window_.PostStatusNotice((cancelled ? kCancelledLoadedDefault : kLoadedFrom) + ShownPath(path),
+                           kNoticeMs);
 }
 
 int32_t SettingsFile::SaveSettings(std::string& iniPath, std::string_view excludedNames) {

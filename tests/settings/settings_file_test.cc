@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/encoding/encoding.h"
+#include "platform/fs/file_system.h"
 #include "platform/fs/profile.h"
 #include "platform/window/headless_toolkit.h"
 #include "support/temp_folder.h"
@@ -166,20 +168,36 @@ TEST_F(SettingsFileTest, SaveButtonNamesTheFileAfterTheSite) {
   EXPECT_EQ(std::distance(fs::directory_iterator(runDir_), fs::directory_iterator()), 1);
 }
 
-TEST_F(SettingsFileTest, CancelledLoadReadsTheDefaultFile) {
+// Cancelling reads the default file; either way the user is told which file
+// was read, or that none was.
+TEST_F(SettingsFileTest, LoadSaysWhichFileItReadAndCancelReadsTheDefault) {
+  auto lastNotice = [&] {
+    std::vector<Notice> notices = window_.TakeNotices();
+    return notices.empty() ? std::string() : GbkToUtf8(notices.back().text);
+  };
   SettingsFile settings = Settings();
   settings.OnLoadSettingsClicked();  // no default file yet: nothing changes
   EXPECT_EQ(window_.GetText("text"), "one");
+  EXPECT_EQ(lastNotice(), "已取消读取配置");
   EXPECT_TRUE(fs::is_directory(runDir_ + "/data"));
 
-  std::ofstream(runDir_ + "/data/setsoft.ini", std::ios::binary)
-      << "[\xB1\xE0\xBC\xAD\xBF\xF2]\r\ntext=default\r\n";
+  const std::string defaultFile = runDir_ + "/data/setsoft.ini";
+  std::ofstream(defaultFile, std::ios::binary) << "[\xB1\xE0\xBC\xAD\xBF\xF2]\r\ntext=default\r\n";
   toolkit_.AddBrowseAnswer(runDir_ + "/data/other.ini");  // picked, but missing
   settings.OnLoadSettingsClicked();
   EXPECT_EQ(window_.GetText("text"), "one");
+  EXPECT_EQ(lastNotice(), "无法读取配置：" + GbkToUtf8(ShownPath(runDir_ + "/data/other.ini")));
   settings.OnLoadSettingsClicked();  // cancelled
   EXPECT_EQ(window_.GetText("text"), "default");
-  ASSERT_EQ(toolkit_.Asked().size(), 3u);
+  EXPECT_EQ(lastNotice(),
+            "已取消选择，读取了默认配置：" + GbkToUtf8(ShownPath(runDir_ + "\\data\\setsoft.ini")));
+
+  window_.SetText("text", "changed");
+  toolkit_.AddBrowseAnswer(defaultFile);
+  settings.OnLoadSettingsClicked();
+  EXPECT_EQ(window_.GetText("text"), "default");
+  EXPECT_EQ(lastNotice(), "已读取配置：" + GbkToUtf8(ShownPath(defaultFile)));
+  ASSERT_EQ(toolkit_.Asked().size(), 4u);
   EXPECT_EQ(toolkit_.Asked()[0].title, "\xD1\xA1\xD4\xF1\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE");
   EXPECT_TRUE(toolkit_.Asked()[0].showFiles);
 }
