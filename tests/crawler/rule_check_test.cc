@@ -225,8 +225,11 @@ TEST(PageExcerptTest, PiecesAroundTheSpansKeepWholeCharactersAndTheirPlace) {
     }
     EXPECT_EQ(highlighted, c.highlighted) << c.name;
   }
-  // A line that ends close by is shown whole.
+  // A line that ends close by is shown whole; else the tags around.
   EXPECT_EQ(CutExcerpt("head\nxx<b>yy\ntail", {{7, 10}}, 1, 100).text, "...\nxx<b>yy\n...");
+  const std::string markup = "<!DOCTYPE html><p>bbbbXbbbb</p><p>cccc</p>";
+  const size_t x = markup.find('X');
+  EXPECT_EQ(CutExcerpt(markup, {{x, x + 1}}, 4, 100).text, "...\n<p>bbbbXbbbb</p>\n...");
 }
 
 // Page text cannot put markup into the report: a lone lead byte before "<"

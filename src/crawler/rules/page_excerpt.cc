@@ -73,12 +73,22 @@ PageExcerpt CutExcerpt(std::string_view page, const std::vector<ByteSpan>& spans
     size_t end = std::min(page.size(), span.end + context);
     // Whole lines where they end close by. A line feed is never part of a
     // double-byte character, so the byte after one begins a character.
+    // Else whole tags, since markup cut mid-token reads as noise ("E html>").
+    // "<" and ">" are never part of a double-byte character either.
     size_t lineStart = page.rfind('\n', begin);
+    size_t tagStart = page.rfind('<', begin);
     if (lineStart != std::string_view::npos && begin - lineStart <= kLineSlack) {
       begin = lineStart + 1;
+    } else if (tagStart != std::string_view::npos && begin - tagStart <= kLineSlack) {
+      begin = tagStart;
     }
     size_t lineEnd = page.find('\n', end);
-    if (lineEnd != std::string_view::npos && lineEnd - end <= kLineSlack) end = lineEnd;
+    size_t tagEnd = end > 0 ? page.find('>', end - 1) : std::string_view::npos;
+    if (lineEnd != std::string_view::npos && lineEnd - end <= kLineSlack) {
+      end = lineEnd;
+    } else if (tagEnd != std::string_view::npos && tagEnd + 1 - end <= kLineSlack) {
+      end = tagEnd + 1;
+    }
     if (!windows.empty() && begin <= windows.back().end) {
       windows.back().end = std::max(windows.back().end, end);
     } else {

@@ -23,7 +23,8 @@ inline constexpr size_t kMaxExcerptBytes = 6000;
 
 // The pieces of |page| around |spans| (in order, not overlapping, within the
 // page): |context| bytes on each side, widened to whole lines where a line
-// ends within a few dozen bytes, and to whole characters, with
+// ends within a few dozen bytes, else to whole tags where one does, and to
+// whole characters, with
 // pieces that meet merged and a line "..." wherever page text is left out
 // (also before the first piece and after the last). The spans become the
 // excerpt's highlights; once the pieces reach |maxBytes| the rest is left
