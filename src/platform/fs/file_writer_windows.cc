@@ -14,8 +14,8 @@ namespace tarvik {
 namespace {
 
 // How long a name held open elsewhere is waited for: 2 s.
-constexpr int kMoveAttempts = 400;
-constexpr DWORD kMoveRetryMs = 5;
+constexpr int kBusyNameAttempts = 400;
+constexpr DWORD kBusyNameRetryMs = 5;
 
 HANDLE AsHandle(intptr_t file) {
   return reinterpret_cast<HANDLE>(file);
@@ -49,12 +49,12 @@ FileWriter::FileWriter(std::string_view gbkPath) {
       return;
     }
     const DWORD code = GetLastError();
-    if (code == ERROR_ACCESS_DENIED && ++denied < kMoveAttempts) {
-      Sleep(kMoveRetryMs);
+    if (code == ERROR_ACCESS_DENIED && ++denied < kBusyNameAttempts) {
+      Sleep(kBusyNameRetryMs);
       continue;
     }
     if (code != ERROR_SHARING_VIOLATION) break;
-    Sleep(kMoveRetryMs);
+    Sleep(kBusyNameRetryMs);
   }
   temp_.clear();
   Fail("cannot create");
@@ -110,10 +110,10 @@ bool FileWriter::Commit() {
     }
     const DWORD code = GetLastError();
     if ((code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) ||
-        attempt == kMoveAttempts) {
+        attempt == kBusyNameAttempts) {
       return Fail("cannot rename into");
     }
-    Sleep(kMoveRetryMs);
+    Sleep(kBusyNameRetryMs);
   }
   temp_.clear();
   committed_ = true;
