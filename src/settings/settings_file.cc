@@ -1,5 +1,8 @@
 #include "settings/settings_file.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -33,6 +36,16 @@ constexpr char kAbsent[] = "\xFF";
 constexpr char kLoadDialogTitle[] =
     "\xD1\xA1\xD4\xF1\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE";  // 选择配置文件
 
+// Whether |gbkPath| is a file that opens for reading (not a folder).
+bool IsReadableFile(const std::string& gbkPath) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(FsPath(gbkPath), error)) return false;
+  std::FILE* file = OpenFile(gbkPath, "rb");
+  if (file == nullptr) return false;
+  std::fclose(file);
+  return true;
+}
+
 }  // namespace
 
 SettingsFile::SettingsFile(WindowModel& window, Toolkit& toolkit, std::string runDirectory,
@@ -59,7 +72,7 @@ void SettingsFile::OnLoadSettingsClicked() {
   std::string path = toolkit_.BrowseFolder(kLoadDialogTitle, true, SettingsFolder());
   const bool cancelled = path.empty();
   if (cancelled) path = DefaultSettingsPath();
-  if (PathExists(path) != 1) {
+  if (!IsReadableFile(path)) {
     if (cancelled) {
       window_.PostStatusNotice(kCancelled, kNoticeMs);
     } else {

@@ -187,6 +187,9 @@ TEST_F(SettingsFileTest, LoadSaysWhichFileItReadAndCancelReadsTheDefault) {
   settings.OnLoadSettingsClicked();
   EXPECT_EQ(window_.GetText("text"), "one");
   EXPECT_EQ(lastNotice(), "无法读取配置：" + GbkToUtf8(ShownPath(runDir_ + "/data/other.ini")));
+  toolkit_.AddBrowseAnswer(runDir_ + "/data");  // a folder is no settings file
+  settings.OnLoadSettingsClicked();
+  EXPECT_EQ(lastNotice(), "无法读取配置：" + GbkToUtf8(ShownPath(runDir_ + "/data")));
   settings.OnLoadSettingsClicked();  // cancelled
   EXPECT_EQ(window_.GetText("text"), "default");
   EXPECT_EQ(lastNotice(),
@@ -197,7 +200,7 @@ TEST_F(SettingsFileTest, LoadSaysWhichFileItReadAndCancelReadsTheDefault) {
   settings.OnLoadSettingsClicked();
   EXPECT_EQ(window_.GetText("text"), "default");
   EXPECT_EQ(lastNotice(), "已读取配置：" + GbkToUtf8(ShownPath(defaultFile)));
-  ASSERT_EQ(toolkit_.Asked().size(), 4u);
+  ASSERT_EQ(toolkit_.Asked().size(), 5u);
   EXPECT_EQ(toolkit_.Asked()[0].title, "\xD1\xA1\xD4\xF1\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE");
   EXPECT_TRUE(toolkit_.Asked()[0].showFiles);
 }
