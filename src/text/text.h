@@ -83,6 +83,11 @@ std::string TrimText(std::string_view text);
 // Removes leading ASCII spaces only.
 std::string TrimLeadingSpaces(std::string_view text);
 
+// |gbk| as HTML text, read character by character as a viewer reads it: a
+// GBK character stays whole, "&", "<", ">", '"' and "'" become entities, half
+// a character "?" and a control byte a space.
+std::string HtmlEscaped(std::string_view gbk);
+
 // Replaces every occurrence of |from| with |to|, left to right, without
 // overlaps and without rescanning replaced text. An empty |from| changes nothing.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);

@@ -1,4 +1,4 @@
-// HtmlEscaped (crawler/rules): whatever a site's page holds, the rule
+// HtmlEscaped (text): whatever a site's page holds, the rule
 // tester's report shows it as text: read as the viewer reads it (GBK decoded
 // character by character), the escaped text holds no "<", ">", quote or
 // apostrophe, and every "&" starts an entity.
@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "crawler/rules/rule_check_render.h"
 #include "fuzz_input.h"
 #include "platform/encoding/encoding.h"
+#include "text/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tarvik;

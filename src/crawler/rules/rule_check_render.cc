@@ -72,41 +72,6 @@ std::string ExcerptHtml(const RuleCheckStep& step) {
 
 }  // namespace
 
-std::string HtmlEscaped(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size();) {
-    // Characters first, then markup: only a lead byte with a real trail byte
-    // is one character. A lead byte before "<" would otherwise carry the
-    // "<" past the escaping as its second half.
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const bool pair = IsGbkLeadByte(lead) && i + 1 < text.size() &&
-                      IsGbkTrailByte(static_cast<unsigned char>(text[i + 1]));
-    size_t n = pair ? 2 : 1;
-    char c = text[i];
-    if (pair) {
-      out += text.substr(i, 2);
-    } else if (IsGbkLeadByte(lead)) {
-      out += '?';  // half a character: nothing a viewer could pair up
-    } else if (c == '&') {
-      out += "&amp;";
-    } else if (c == '<') {
-      out += "&lt;";
-    } else if (c == '>') {
-      out += "&gt;";
-    } else if (c == '"') {
-      out += "&quot;";
-    } else if (c == '\'') {
-      out += "&#39;";
-    } else if (c != '\n' && c != '\t' && IsBlank(static_cast<unsigned char>(c))) {
-      out += ' ';  // control bytes, CR included
-    } else {
-      out += c;
-    }
-    i += n;
-  }
-  return out;
-}
-
 std::string RuleCheckText(const RuleCheckResult& result) {
   std::string text = Heading(result) + "\n";
   if (!result.settingProblems.empty()) {

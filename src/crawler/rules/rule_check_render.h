@@ -23,9 +23,4 @@ std::string RuleCheckText(const RuleCheckResult& result);
 // matched text in <b style="background:#ffe08a">. Any thread.
 std::string RuleCheckHtml(const RuleCheckResult& result);
 
-// |gbk| as HTML text, read character by character as a viewer reads it: a
-// GBK character stays whole, "&", "<", ">", '"' and "'" become entities, half
-// a character "?" and a control byte a space. Any thread.
-std::string HtmlEscaped(std::string_view gbk);
-
 }  // namespace tarvik
