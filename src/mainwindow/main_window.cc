@@ -7,6 +7,7 @@
 #include "mainwindow/main_window_controls.h"
 #include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
+#include "text/text.h"
 
 namespace tarvik {
 namespace {
@@ -15,6 +16,10 @@ constexpr char kSessionFile[] = "session.ini";
 
 // The results list's context menu, in this order.
 enum RowMenu : int32_t { kOpenFolder = 0, kCopyAddress = 1, kRetryFailed = 2 };
+// The log's context menu, in this order.
+enum LogMenu : int32_t { kCopyEntry = 0, kCopyAll = 1 };
+constexpr int32_t kLogColumns = 4;
+constexpr int32_t kCopiedNoticeMs = 3000;
 
 }  // namespace
 
@@ -43,6 +48,10 @@ MainWindow::MainWindow(WindowModel& window, Toolkit& toolkit, std::string runDir
   window_.SetChangeHandler(kCheckDefaultFolder, [this] { ShowPictureRoot(); });
   window_.SetRowHandler(kListResults,
                         [this](int32_t action, int32_t row) { OnResultRow(action, row); });
+  window_.SetRowActionFilter(kListResults, [this](int32_t action, int32_t row) {
+    return action != kRetryFailed || !handlers_.canRetryRow || handlers_.canRetryRow(row);
+  });
+  window_.SetRowHandler(kListLog, [this](int32_t action, int32_t row) { OnLogRow(action, row); });
   window_.SetRowPreview(kListResults, [this](int32_t row) {
     if (!handlers_.describeRow) return std::string();
     std::optional<ResultRowInfo> info = handlers_.describeRow(row);
@@ -127,6 +136,37 @@ void MainWindow::OnResultRow(int32_t action, int32_t row) {
   if (!PathExists(info->folder) || !toolkit_.OpenFolder(info->folder)) {
     window_.PostStatusNotice(Utf8ToGbk("文件夹无法打开：") + ShownPath(info->folder), 5000);
   }
+}
+
+std::string MainWindow::LogLine(int32_t row) const {
+  std::string line;
+  for (int32_t column = 0; column < kLogColumns; ++column) {
+    if (column > 0) line += '\t';
+    line += window_.ListCell(kListLog, row, column);
+  }
+  return line;
+}
+
+void MainWindow::OnLogRow(int32_t action, int32_t row) {
+  if (action == kCopyEntry || action == kCopyAll) {
+    std::string text;
+    const int32_t first = action == kCopyAll ? 0 : row;
+    const int32_t end = action == kCopyAll ? window_.ListRowCount(kListLog) : row + 1;
+    // Oldest first, as a log file reads.
+    for (int32_t r = first; r < end; ++r) text += LogLine(r) + "\n";
+    toolkit_.CopyText(text);
+    window_.PostStatusNotice(Utf8ToGbk("已复制 ") + ToDecimal(end - first) + Utf8ToGbk(" 条日志"),
+                             kCopiedNoticeMs);
+    return;
+  }
+  // Double-click: the whole entry, however long its reason.
+  const char* const captions[kLogColumns] = {"时间", "类别", "对象", "原因"};
+  std::string html;
+  for (int32_t column = 0; column < kLogColumns; ++column) {
+    html += "<p><b>" + Utf8ToGbk(captions[column]) + "</b><br>" +
+            HtmlEscaped(window_.ListCell(kListLog, row, column)) + "</p>";
+  }
+  window_.PostDocument(Utf8ToGbk("日志"), html);
 }
 
 }  // namespace tarvik

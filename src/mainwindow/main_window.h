@@ -37,6 +37,8 @@ struct CrawlHandlers {
   std::function<std::optional<ResultRowInfo>(int32_t row)> describeRow;
   // "重试失败的图片" on results-list row |row|.
   std::function<void(int32_t row)> onRetryRow;
+  // Whether row |row| offers "重试失败的图片"; empty: always.
+  std::function<bool(int32_t row)> canRetryRow;
   // True while a crawl runs or stops: closing the window asks first.
   std::function<bool()> isBusy;
 };
@@ -78,6 +80,9 @@ class MainWindow {
  private:
   void ShowPictureRoot();
   void OnResultRow(int32_t action, int32_t row);
+  void OnLogRow(int32_t action, int32_t row);
+  // Log row |row| (model order) as one line: its cells joined by tabs.
+  std::string LogLine(int32_t row) const;
 
   WindowModel& window_;
   Toolkit& toolkit_;

@@ -81,6 +81,7 @@ void AddMainWindowControls(WindowModel& window) {
                  {Utf8ToGbk("对象"), 230},
                  {Utf8ToGbk("原因"), 220}};
   log.newestFirst = true;
+  log.menu = {Utf8ToGbk("复制"), Utf8ToGbk("复制全部")};
   log.anchors = kGrowWidth | kGrowHeight;
   addToPage(std::move(log), kLogPage);
 

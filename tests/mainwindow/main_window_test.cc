@@ -15,6 +15,7 @@
 #include "platform/fs/profile.h"
 #include "platform/window/headless_toolkit.h"
 #include "support/temp_folder.h"
+#include "text/text.h"
 
 namespace tarvik {
 namespace {
@@ -263,6 +264,7 @@ TEST_F(MainWindowTest, CrawlButtonsRunTheirHandlers) {
        .onVerify = [&] { clicked.push_back("verify"); },
        .describeRow = {},
        .onRetryRow = [&](int32_t row) { clicked.push_back("retry " + std::to_string(row)); },
+       .canRetryRow = [](int32_t row) { return row == 0; },
        .isBusy = {}});
   // Disabled until a crawl gives them something to do.
   for (const char* button : {kButtonStop, kButtonContinue, kButtonPause}) {
@@ -274,12 +276,41 @@ TEST_F(MainWindowTest, CrawlButtonsRunTheirHandlers) {
     window_.Click(button);
   }
   window_.ListAppendRow(kListResults);
+  window_.ListAppendRow(kListResults);
   EXPECT_TRUE(window_.RowAction(kListResults, 2, 0));
+  // A row with nothing to retry neither offers nor runs the retry.
+  EXPECT_FALSE(window_.RowActionEnabled(kListResults, 2, 1));
+  EXPECT_FALSE(window_.RowAction(kListResults, 2, 1));
+  EXPECT_TRUE(window_.RowActionEnabled(kListResults, 1, 1));
   EXPECT_EQ(clicked, (std::vector<std::string>{"stop", "start", "continue", "pause", "rules",
                                                "verify", "retry 0"}));
   // Rows the crawl cannot describe open nothing.
   EXPECT_TRUE(window_.RowAction(kListResults, WindowModel::kRowActivated, 0));
   EXPECT_TRUE(toolkit_.Opened().empty());
+}
+
+TEST_F(MainWindowTest, LogEntriesCopyAndShowWhole) {
+  const std::string longReason(600, 'r');
+  for (const char* object : {"first", "second"}) {
+    int32_t row = window_.ListAppendRow(kListLog);
+    window_.ListSetCell(kListLog, row, 0, "12:00:00");
+    window_.ListSetCell(kListLog, row, 1, Gbk("图片失败"));
+    window_.ListSetCell(kListLog, row, 2, object);
+    window_.ListSetCell(kListLog, row, 3, longReason + "<&>");
+  }
+  const std::string line = "12:00:00\t" + Gbk("图片失败") + "\tsecond\t" + longReason + "<&>\n";
+  ASSERT_TRUE(window_.RowAction(kListLog, 0, 1));  // 复制
+  EXPECT_EQ(toolkit_.Copied(), line);
+  ASSERT_TRUE(window_.RowAction(kListLog, 1, 1));  // 复制全部, oldest first
+  EXPECT_EQ(toolkit_.Copied(), ReplaceAll(line, "second", "first") + line);
+  window_.TakeNotices();
+  // A double-click shows the whole entry, its markup as text.
+  ASSERT_TRUE(window_.RowAction(kListLog, WindowModel::kRowActivated, 0));
+  std::vector<Notice> notices = window_.TakeNotices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].kind, NoticeKind::kDocument);
+  EXPECT_NE(notices[0].text.find(longReason + "&lt;&amp;&gt;"), std::string::npos);
+  EXPECT_NE(notices[0].text.find("first"), std::string::npos);
 }
 
 TEST_F(MainWindowTest, CrawlSettingsReadTheControlsAtEachCall) {

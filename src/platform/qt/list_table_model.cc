@@ -38,7 +38,13 @@ QVariant ListTableModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::DisplayRole) return ToQString(model_.ListCell(index_, row, index.column()));
   if (role == Qt::ToolTipRole) {
     std::string picture = model_.RowPreview(name_, row);
-    if (picture.empty()) return {};
+    if (picture.empty()) {
+      // The whole text of a cell the column may cut short; rich text, so a
+      // long reason wraps instead of running off the screen.
+      QString text = ToQString(model_.ListCell(index_, row, index.column()));
+      if (text.isEmpty()) return {};
+      return QStringLiteral("<p>%1</p>").arg(text.toHtmlEscaped());
+    }
     // Rich text loads the picture itself; the tooltip shows it scaled down.
     QString html = QStringLiteral("<img src=\"%1\" width=\"200\">")
                        .arg(QString::fromStdString(NativePath(picture)).toHtmlEscaped());

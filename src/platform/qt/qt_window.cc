@@ -472,6 +472,7 @@ void QtWindow::ShowRowMenu(int32_t index, const QPoint& at) {
   for (size_t i = 0; i < spec.menu.size(); ++i) {
     QAction* action = menu.addAction(ToQString(spec.menu[i]));
     action->setData(static_cast<int>(i));
+    action->setEnabled(model_.RowActionEnabled(spec.name, static_cast<int32_t>(i), row));
   }
   QAction* chosen = menu.exec(view->viewport()->mapToGlobal(at));
   if (chosen) model_.RowAction(spec.name, chosen->data().toInt(), row);

@@ -30,7 +30,7 @@ int32_t WindowModel::AddControl(ControlSpec spec) {
   auto index = static_cast<int32_t>(controls_.size());
   byName_.emplace(spec.name, index);
   if (spec.kind == ControlKind::kStatusBar && statusBar_ < 0) statusBar_ = index;
-  controls_.push_back(ControlState{index, std::move(spec), {}, {}, {}, {}, {}, {}});
+  controls_.push_back(ControlState{.index = index, .spec = std::move(spec)});
   return index;
 }
 
@@ -349,17 +349,36 @@ void WindowModel::SetRowHandler(std::string_view list, RowHandler handler) {
   if (control) control->onRow = std::move(handler);
 }
 
-bool WindowModel::RowAction(std::string_view list, int32_t action, int32_t row) {
-  RowHandler handler;
+void WindowModel::SetRowActionFilter(std::string_view list, RowFilter filter) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ControlState* control = Find(list, ControlKind::kList);
+  if (control) control->rowFilter = std::move(filter);
+}
+
+bool WindowModel::RowActionEnabled(std::string_view list, int32_t action, int32_t row) const {
+  RowFilter filter;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    ControlState* control = Find(list, ControlKind::kList);
+    const ControlState* control = Find(list, ControlKind::kList);
     if (!control || !control->onRow) return false;
     if (row < 0 || row >= static_cast<int32_t>(control->rows.size())) return false;
     if (action != kRowActivated &&
         (action < 0 || action >= static_cast<int32_t>(control->spec.menu.size()))) {
       return false;
     }
+    filter = control->rowFilter;
+  }
+  // Outside the lock: the filter may read the model.
+  return !filter || filter(action, row);
+}
+
+bool WindowModel::RowAction(std::string_view list, int32_t action, int32_t row) {
+  if (!RowActionEnabled(list, action, row)) return false;
+  RowHandler handler;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ControlState* control = Find(list, ControlKind::kList);
+    if (!control || !control->onRow) return false;
     handler = control->onRow;
   }
   handler(action, row);

@@ -169,7 +169,15 @@ class WindowModel {
   static constexpr int32_t kRowActivated = -1;
   using RowHandler = std::function<void(int32_t action, int32_t row)>;
   void SetRowHandler(std::string_view list, RowHandler handler);
+  // Runs the row handler on the window thread; false (and nothing runs) for
+  // a list without one, a bad row or action, or an action not enabled.
   bool RowAction(std::string_view list, int32_t action, int32_t row);
+  // Which actions a row offers now: the view greys the menu captions the
+  // filter refuses. Without a filter every action is offered. The filter
+  // runs on the window thread and should be quick.
+  using RowFilter = std::function<bool(int32_t action, int32_t row)>;
+  void SetRowActionFilter(std::string_view list, RowFilter filter);
+  bool RowActionEnabled(std::string_view list, int32_t action, int32_t row) const;
   // The picture (GBK path) shown when the pointer rests on a row; empty for
   // none. The provider runs on the window thread and should be quick.
   void SetRowPreview(std::string_view list, std::function<std::string(int32_t row)> provider);
@@ -193,6 +201,7 @@ class WindowModel {
     std::function<void()> onClick;
     std::function<void()> onChange;
     RowHandler onRow;
+    RowFilter rowFilter;
     std::function<std::string(int32_t)> preview;
     std::string clampedFrom;  // spin edits: see ClampedFrom
   };

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -21,6 +22,7 @@
 
 #include "platform/qt/qt_toolkit.h"
 #include "platform/sync/pump_messages.h"
+#include "support/modal_answer.h"
 
 namespace tarvik {
 namespace {
@@ -51,6 +53,7 @@ class QtWindowTest : public ::testing::Test {
     };
     ControlSpec list = Spec("list", ControlKind::kList, "", {8, 30, 380, 180});
     list.columns = {{"n", 50}, {"\xC3\xFB", 100}, {"x", 80}};
+    list.menu = {"open", "retry"};
     onPage(list, 0);
     onPage(Spec("button", ControlKind::kButton, "go", {8, 220, 80, 30}), 0);
     onPage(Spec("edit", ControlKind::kEdit, "\xD6\xD0", {8, 30, 200, 24}), 1);
@@ -261,6 +264,30 @@ TEST_F(QtWindowTest, TheListKeepsFollowingThroughTabSwitchesKeysAndClicks) {
   QTest::qWait(50);
   AddRows(40);
   EXPECT_TRUE(LastRowVisible());
+}
+
+// A row's menu greys what the row does not offer, and choosing a caption
+// runs the row's action.
+TEST_F(QtWindowTest, TheRowMenuOffersOnlyWhatTheRowAllows) {
+  QTableView* view = Widget<QTableView>("list");
+  AddRows(2);
+  std::vector<int> ran;
+  model_.SetRowHandler("list",
+                       [&](int32_t action, int32_t row) { ran.push_back(action * 10 + row); });
+  model_.SetRowActionFilter("list",
+                            [](int32_t action, int32_t row) { return action != 1 || row == 0; });
+  for (int row : {0, 1}) {
+    std::vector<bool> enabled;
+    test::WhenPopupOpens<QMenu>([&](QMenu* menu) {
+      for (QAction* action : menu->actions()) enabled.push_back(action->isEnabled());
+      QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                        menu->actionGeometry(menu->actions().back()).center());
+      if (menu->isVisible()) menu->close();  // a greyed caption keeps it open
+    });
+    emit view->customContextMenuRequested(view->visualRect(view->model()->index(row, 0)).center());
+    EXPECT_EQ(enabled, (std::vector<bool>{true, row == 0})) << row;
+  }
+  EXPECT_EQ(ran, std::vector<int>{10});  // the greyed caption ran nothing
 }
 
 TEST_F(QtWindowTest, ManyWorkersWritingCellsWhileTheViewRepaints) {
