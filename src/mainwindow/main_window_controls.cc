@@ -52,7 +52,8 @@ void AddMainWindowControls(WindowModel& window) {
 
   // The fourth pane (the crawl's state, speed and time left) takes the rest.
   ControlSpec status = Spec(kStatusBar, ControlKind::kStatusBar, "", Rect{0, 367, 624, 20});
-  status.panes = {{150, Utf8ToGbk("已下载图片：")},
+  // The first pane holds six-digit counts ("已下载图片：123456/234567").
+  status.panes = {{190, Utf8ToGbk("已下载图片：")},
                   {125, Utf8ToGbk("正在采集任务数：")},
                   {140, Utf8ToGbk("正在下载的任务数：")},
                   {0, ""}};
@@ -72,6 +73,7 @@ void AddMainWindowControls(WindowModel& window) {
                   {Utf8ToGbk("已下载"), 80},
                   {Utf8ToGbk("进度"), 80}};
   list.menu = {Utf8ToGbk("打开文件夹"), Utf8ToGbk("复制图集地址"), Utf8ToGbk("重试失败的图片")};
+  list.growingColumn = 1;  // the folder names, not the progress, need the room
   list.anchors = kGrowWidth | kGrowHeight;
   addToPage(std::move(list), kHomePage);
 

@@ -307,9 +307,16 @@ TEST_F(WindowQtTest, TheLayoutGrowsWithTheWindowAndKeepsItsSmallestSize) {
   const QRect serverAt = server->geometry();
   const QSize first = window_->size();
 
+  auto* results = Widget<QTableView>(kListResults);
+  const int namesWidth = results->columnWidth(1);
+  const int progressWidth = results->columnWidth(4);
+
   window_->resize(first + QSize(400, 300));
   QApplication::processEvents();
   EXPECT_EQ(list->geometry().size(), listAt.size() + QSize(400, 300));
+  // The folder names take the room, not the progress.
+  EXPECT_EQ(results->columnWidth(1), namesWidth + 400);
+  EXPECT_EQ(results->columnWidth(4), progressWidth);
   EXPECT_EQ(start->geometry().topLeft(), startAt.topLeft() + QPoint(400, 300));
   EXPECT_EQ(pattern->width(), patternAt.width() + 400);
   EXPECT_EQ(server->width(), serverAt.width() + 400);
@@ -319,6 +326,10 @@ TEST_F(WindowQtTest, TheLayoutGrowsWithTheWindowAndKeepsItsSmallestSize) {
   EXPECT_EQ(window_->size(), first);  // every control stays visible
   EXPECT_EQ(list->geometry(), listAt);
 
+  // Six-digit counts fit the status bar's first pane.
+  auto* firstPane = Widget<QStatusBar>(kStatusBar)->findChildren<QLabel*>().front();
+  EXPECT_GE(firstPane->width(),
+            firstPane->fontMetrics().horizontalAdvance(Q("已下载图片：123456/234567")));
   // Three digits fit the thread boxes.
   for (const char* box : {kEditCollectThreads, kEditDownloadThreads}) {
     auto* spin = Widget<QSpinBox>(box);

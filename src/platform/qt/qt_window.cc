@@ -187,7 +187,12 @@ QWidget* QtWindow::MakeWidget(int32_t index, const ControlSpec& spec, QWidget* p
       view->setWordWrap(false);
       // Tab moves on to the next control instead of walking the cells.
       view->setTabKeyNavigation(false);
-      view->horizontalHeader()->setStretchLastSection(true);
+      const auto columns = static_cast<int32_t>(spec.columns.size());
+      if (spec.growingColumn >= 0 && spec.growingColumn < columns) {
+        view->horizontalHeader()->setSectionResizeMode(spec.growingColumn, QHeaderView::Stretch);
+      } else {
+        view->horizontalHeader()->setStretchLastSection(true);
+      }
       connect(view, &QTableView::activated, this, [this, name, table](const QModelIndex& at) {
         model_.RowAction(name, WindowModel::kRowActivated, table->ModelRow(at.row()));
       });

@@ -71,6 +71,9 @@ struct ControlSpec {
   // context menu.
   bool newestFirst = false;
   std::vector<std::string> menu;
+  // List views: the column that takes the width the others leave when the
+  // list grows; -1 for the last.
+  int32_t growingColumn = -1;
   // Buttons: a key sequence that clicks the button ("Ctrl+Return", "Esc"),
   // and a yes/no question (GBK) asked before the key clicks it, if any.
   std::string shortcut;

@@ -53,6 +53,7 @@ class QtWindowTest : public ::testing::Test {
     };
     ControlSpec list = Spec("list", ControlKind::kList, "", {8, 30, 380, 180});
     list.columns = {{"n", 50}, {"\xC3\xFB", 100}, {"x", 80}};
+    list.growingColumn = 1;
     list.menu = {"open", "retry"};
     onPage(list, 0);
     onPage(Spec("button", ControlKind::kButton, "go", {8, 220, 80, 30}), 0);
@@ -105,7 +106,7 @@ TEST_F(QtWindowTest, WidgetsShowTheModelAndPagesSwitch) {
   EXPECT_EQ(Widget<QLineEdit>("edit")->text(), QString::fromUtf8("中"));
   EXPECT_EQ(Widget<QSpinBox>("spin")->value(), 5);
   EXPECT_TRUE(Widget<QCheckBox>("check")->isChecked());
-  EXPECT_EQ(Widget<QTableView>("list")->columnWidth(1), 100);
+  EXPECT_EQ(Widget<QTableView>("list")->columnWidth(2), 80);
   EXPECT_EQ(Widget<QTableView>("list")->geometry(), QRect(8, 30, 380, 180));
   EXPECT_TRUE(Widget<QTableView>("list")->isVisible());
   EXPECT_FALSE(Widget<QLineEdit>("edit")->isVisible());
@@ -264,6 +265,24 @@ TEST_F(QtWindowTest, TheListKeepsFollowingThroughTabSwitchesKeysAndClicks) {
   QTest::qWait(50);
   AddRows(40);
   EXPECT_TRUE(LastRowVisible());
+}
+
+// The names column takes the room a wider list gives, and a cell cut
+// short shows its whole text when the pointer rests on it.
+TEST_F(QtWindowTest, TheGrowingColumnTakesTheRoomAndCutCellsShowWhole) {
+  QTableView* view = Widget<QTableView>("list");
+  const int names = view->columnWidth(1);
+  const int last = view->columnWidth(2);
+  view->resize(view->size() + QSize(300, 0));
+  QApplication::processEvents();
+  EXPECT_EQ(view->columnWidth(1), names + 300);
+  EXPECT_EQ(view->columnWidth(2), last);
+
+  const std::string reason(400, 'r');
+  model_.ListSetCell("list", model_.ListAppendRow("list"), 2, reason + "<b>");
+  window_->Refresh();
+  const QString tip = view->model()->index(0, 2).data(Qt::ToolTipRole).toString();
+  EXPECT_TRUE(tip.contains(QString::fromStdString(reason + "&lt;b&gt;"))) << tip.toStdString();
 }
 
 // A row's menu greys what the row does not offer, and choosing a caption
