@@ -251,6 +251,7 @@ TEST_F(CrawlFaultsTest, PictureFoldersThatCannotWorkAreRefusedFirst) {
   const fs::path file = runDir_ / "a-file";
   std::ofstream(file) << "x";
   const std::string cases[] = {"", GbkFromFsPath(file)};
+  int logRows = 0;
   for (const std::string& folder : cases) {
     SCOPED_TRACE(folder);
     window_.SetTicked(kCheckDefaultFolder, false);
@@ -261,10 +262,11 @@ TEST_F(CrawlFaultsTest, PictureFoldersThatCannotWorkAreRefusedFirst) {
     ASSERT_EQ(report.size(), 1u);
     EXPECT_EQ(report[0].kind, ReportKind::kSetting);
     EXPECT_EQ(GbkToUtf8(report[0].subject), "图片存放位置");
-    // The window says so too: in the status bar and in the log page.
+    // The window says so too: in the status bar and in the log page, below
+    // what the log already held.
     EXPECT_NE(GbkToUtf8(window_.StatusMessage()).find("图片存放位置"), std::string::npos);
-    ASSERT_EQ(window_.ListRowCount(kListLog), 1);
-    EXPECT_EQ(GbkToUtf8(window_.ListCell(kListLog, 0, 2)), "图片存放位置");
+    ASSERT_EQ(window_.ListRowCount(kListLog), ++logRows);
+    EXPECT_EQ(GbkToUtf8(window_.ListCell(kListLog, logRows - 1, 2)), "图片存放位置");
   }
   EXPECT_FALSE(fs::exists(test::U8Path("/\xE7\x88\xAC\xE8\x99\xAB\xE5\x9B\xBE\xE7\x89\x87")))
       << "an empty folder box must never mean the file-system root";

@@ -220,13 +220,32 @@ TEST_F(CrawlLedgerTest, FailedPicturesAreKeptWithTheirReasonAndRetriedAlone) {
   }
   site_->SetFaults({});
 
-  // "重试失败的图片" on one gallery's row: that gallery's failures only.
-  int row = 0;
-  while (DescribeResultRow(crawl(), row) &&
-         DescribeResultRow(crawl(), row)->url.find(std::to_string(broken)) == std::string::npos) {
-    ++row;
-  }
-  ASSERT_TRUE(DescribeResultRow(crawl(), row)) << "no row for gallery " << broken;
+  // "重试失败的图片" is offered only on rows whose gallery has failures.
+  auto rowOf = [&](int number) {
+    for (int row = 0; DescribeResultRow(crawl(), row); ++row) {
+      if (DescribeResultRow(crawl(), row)->url == site_->Catalog().FindGallery(number)->url) {
+        return row;
+      }
+    }
+    return -1;
+  };
+  const int row = rowOf(broken);
+  ASSERT_GE(row, 0) << "no row for gallery " << broken;
+  const int whole = rowOf(site_->Galleries()[0].number);
+  EXPECT_FALSE(window_.RowActionEnabled(kListResults, 2, whole));
+  EXPECT_FALSE(window_.RowAction(kListResults, 2, whole));
+  EXPECT_TRUE(window_.RowActionEnabled(kListResults, 2, rowOf(other)));
+
+  // Choosing it fetches that gallery's failures only and updates its row;
+  // the other rows stay as they were.
+  auto rows = [&] {
+    std::vector<std::string> cells;
+    for (int r = 0; r < window_.ListRowCount(kListResults); ++r) {
+      for (int c = 0; c < 5; ++c) cells.push_back(GbkToUtf8(window_.ListCell(kListResults, r, c)));
+    }
+    return cells;
+  };
+  std::vector<std::string> before = rows();
   site_->ClearRequestLog();
   ASSERT_TRUE(window_.RowAction(kListResults, 2, row));
   WaitForCrawl();
@@ -234,7 +253,20 @@ TEST_F(CrawlLedgerTest, FailedPicturesAreKeptWithTheirReasonAndRetriedAlone) {
             (std::map<std::string, int>{{"/pic/" + std::to_string(broken) + "/2.jpg", 1},
                                         {"/pic/" + std::to_string(broken) + "/3.jpg", 1}}));
   EXPECT_EQ(static_cast<int>(site_->RequestLog().size()), 2);  // not one page
-  EXPECT_EQ(ProgressOfRow(0), "3/3");
+  std::vector<std::string> after = rows();
+  ASSERT_EQ(after.size(), before.size());
+  before[static_cast<size_t>(row) * 5 + 3] = "3";
+  before[static_cast<size_t>(row) * 5 + 4] = "3/3";
+  EXPECT_EQ(after, before);
+  EXPECT_FALSE(window_.RowActionEnabled(kListResults, 2, row));  // nothing left to retry
+
+  // A start refused for a bad setting changes nothing but the message.
+  window_.SetText(kEditRate, "abc");
+  CrawlToEnd();
+  EXPECT_EQ(rows(), after);
+  EXPECT_NE(GbkToUtf8(window_.StatusMessage()).find("未开始"), std::string::npos);
+  window_.TakeAlerts();
+  window_.SetText(kEditRate, "0");
 
   // All failures left: the other gallery's.
   site_->ClearRequestLog();

@@ -138,6 +138,10 @@ void RefuseToStart(Crawl& g, std::vector<ReportEntry> problems) {
     alert += DescribeEntry(problem);
   }
   g.window.PostAlert(alert);
+  // The report is this start's: its problems only. The log keeps the last
+  // crawl's entries and gains these.
+  g.report.Clear();
+  g.log.ReportCleared();
   for (ReportEntry& problem : problems) {
     g.report.Add(problem.kind, std::move(problem.subject), std::move(problem.reason));
   }
@@ -145,6 +149,33 @@ void RefuseToStart(Crawl& g, std::vector<ReportEntry> problems) {
   // Unless Stop is under way, which ends the crawl itself.
   MoveState(g, {CrawlState::kRunning, CrawlState::kPaused}, CrawlState::kIdle);
   ShowButtons(g);
+}
+
+// The crawl has passed its checks and begins: its figures, report and log
+// start from zero (the figures are this crawl's own: a resume that finds
+// everything on disk reads "0 saved"), and the last crawl's rows go. A retry
+// keeps them: it updates the rows of the galleries it fetches.
+void BeginShowingCrawl(Crawl& g, bool retryOnly) {
+  g.report.Clear();
+  g.log.Clear();
+  CrawlCounters& c = g.counters;
+  for (std::atomic<int32_t>* counter :
+       {&c.downloadedCount, &c.totalImageCount, &c.failedImageCount, &c.skippedImageCount,
+        &c.galleryCount, &c.failedPageCount}) {
+    counter->store(0);
+  }
+  if (retryOnly) {
+    g.galleries.ClearKeepingRows();
+  } else {
+    // Row k of this crawl must sit at index k - 1, where the download stage
+    // looks for it, so rows of an earlier crawl go.
+    g.galleries.Clear();
+    c.nextRowNumber.store(1);
+    g.window.ListClear(kListResults);
+  }
+  g.startedMs.store(MonotonicMilliseconds());
+  g.window.SetStatusMessage("");
+  RefreshStatusBar(g);
 }
 
 void RunCrawlBody(Crawl& g, HttpRequest& request, RegexObject& regex) {
@@ -163,9 +194,7 @@ void RunCrawlBody(Crawl& g, HttpRequest& request, RegexObject& regex) {
     RefuseToStart(g, std::move(problems));
     return;
   }
-  for (ReportEntry& warning : SettingsWarnings(g.settings)) {
-    g.report.Add(warning.kind, std::move(warning.subject), std::move(warning.reason));
-  }
+  std::vector<ReportEntry> warnings = SettingsWarnings(g.settings);
   // The picture root is fixed for the whole crawl: its ledger and its lock
   // belong to it. It is made here, by the crawl, not by the check.
   g.crawlRoot = g.settings.PictureRoot();
@@ -179,6 +208,10 @@ void RunCrawlBody(Crawl& g, HttpRequest& request, RegexObject& regex) {
   if (ledger.status != LedgerStatus::kOpen) {
     RefuseToStart(g, {{ReportKind::kSetting, "ledger", std::move(ledger.message)}});
     return;
+  }
+  BeginShowingCrawl(g, retryOnly);
+  for (ReportEntry& warning : warnings) {
+    g.report.Add(warning.kind, std::move(warning.subject), std::move(warning.reason));
   }
   g.countersAtStart = g.CountersNow();
   g.ledger.BeginRun();
@@ -253,23 +286,8 @@ void OnStartClicked(Crawl& g) {
   // The last crawl shows its end just before its thread returns.
   if (g.crawlThread.IsRunning()) g.crawlThread.WaitPumping(kLastCrawlWaitMs);
   g.stopFlag->store(false);
-  g.report.Clear();
-  g.log.Clear();
-  g.galleries.Clear();
-  // The figures are this crawl's own: a resume that finds everything on
-  // disk reads "0 saved", not the sum over every crawl since start-up.
-  CrawlCounters& c = g.counters;
-  for (std::atomic<int32_t>* counter :
-       {&c.downloadedCount, &c.totalImageCount, &c.failedImageCount, &c.skippedImageCount,
-        &c.galleryCount, &c.failedPageCount}) {
-    counter->store(0);
-  }
-  c.nextRowNumber.store(1);
-  // Row k of this crawl must sit at index k - 1, where the download stage
-  // looks for it, so rows of an earlier crawl go.
-  g.window.ListClear(kListResults);
-  g.window.SetStatusMessage("");
-  g.startedMs.store(MonotonicMilliseconds());
+  // The results stay on screen until the crawl has passed its checks: a
+  // start that is refused changes nothing but the message.
   g.state.store(CrawlState::kRunning);
   ShowButtons(g);
   // On this thread, not the crawl's: see InitHttpLibrary. Once per process.
@@ -331,6 +349,10 @@ std::optional<ResultRowInfo> DescribeResultRow(Crawl& g, int32_t row) {
   return info;
 }
 
+bool CanRetryRow(const Crawl& g, int32_t row) {
+  return IsCrawlBusy(g) || g.galleries.RowHasFailures(row + 1);
+}
+
 void OnRetryRowClicked(Crawl& g, int32_t row) {
   if (IsCrawlBusy(g)) {
     g.window.PostStatusNotice(Utf8ToGbk("爬取进行中，结束后才能重试"), kNoticeMs);
@@ -361,8 +383,9 @@ int32_t RunRuleCheckThread(Crawl& g) {
 // The library check of "校验图片": each picture not whole goes to the log,
 // and a message box sums up.
 int32_t RunVerifyThread(Crawl& g) {
+  const std::string root = g.settings.PictureRoot();
   LibraryCheck check = CheckLibrary(
-      g.settings.PictureRoot(),
+      root,
       [&g](const std::string& path, const std::string& why) {
         g.report.Add(ReportKind::kPictureFailed, path, why);
         g.log.Publish(g.report);
@@ -385,6 +408,8 @@ int32_t RunVerifyThread(Crawl& g) {
           "gallery's row) fetches them again");
     }
     if (!check.ledgerError.empty()) summary += "; " + check.ledgerError;
+    // The pictures it recorded as failed can be retried from their rows.
+    if (check.damaged + check.missing > 0 && root == g.crawlRoot) g.RememberFailedGalleries();
     g.window.PostAlert(summary);
   }
   g.window.SetEnabled(kButtonVerify, true);
@@ -422,6 +447,7 @@ CrawlHandlers WindowCrawlHandlers(Crawl& crawl) {
           .onVerify = [g] { OnVerifyClicked(*g); },
           .describeRow = [g](int32_t row) { return DescribeResultRow(*g, row); },
           .onRetryRow = [g](int32_t row) { OnRetryRowClicked(*g, row); },
+          .canRetryRow = [g](int32_t row) { return CanRetryRow(*g, row); },
           .isBusy = [g] { return IsCrawlBusy(*g); }};
 }
 

@@ -46,6 +46,11 @@ std::optional<ResultRowInfo> DescribeResultRow(Crawl& crawl, int32_t row);
 // only says so. Window thread.
 void OnRetryRowClicked(Crawl& crawl, int32_t row);
 
+// Whether results-list row |row| offers "重试失败的图片": while a crawl runs,
+// always (choosing it says why it must wait); otherwise only when the ledger
+// lists a failed picture of that row's gallery. Window thread.
+bool CanRetryRow(const Crawl& crawl, int32_t row);
+
 // "测试规则": tries the markers and patterns on the site in the background and
 // shows what they found in a dialog. Window thread.
 void OnTestRulesClicked(Crawl& crawl);

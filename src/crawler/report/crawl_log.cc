@@ -98,6 +98,12 @@ void CrawlLog::Clear() {
   ShowCaptionLocked();
 }
 
+void CrawlLog::ReportCleared() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  next_ = 0;
+  notKeptRow_ = -1;
+}
+
 int32_t CrawlLog::Unseen() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return unseen_;

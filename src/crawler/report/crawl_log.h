@@ -28,6 +28,11 @@ class CrawlLog {
   // Empties the log page (a new crawl starts, its report is empty).
   void Clear();
 
+  // The report was emptied but the page keeps its rows (a start that was
+  // refused adds its reasons below the last crawl's): the report's entries
+  // are new again from its first.
+  void ReportCleared();
+
   // Entries added while the log page was not shown, since it last was.
   int32_t Unseen() const;
 

@@ -70,6 +70,16 @@ int32_t AddRow(Crawl& g, std::string_view title, std::string_view countText) {
   return number;
 }
 
+// The row of a gallery a retry fetches again: the one it has had since the
+// last crawl, updated; a new one when it has none.
+int32_t RetriedGalleryRow(Crawl& g, const LedgerGallery& gallery, std::string_view countText) {
+  std::optional<int32_t> row = g.galleries.RowOf(gallery.url);
+  if (!row) return AddRow(g, OwnName(gallery), countText);
+  g.window.ListSetCell(kListResults, *row - 1, 2, countText);
+  g.window.ListShowRow(kListResults, *row - 1);
+  return *row;
+}
+
 Sighting CollectGallery(Crawl& g, HttpRequest& request, const std::string& categoryFolder,
                         const ListedGallery& entry) {
   const std::string& galleryUrl = entry.url;
@@ -173,7 +183,9 @@ void StartGallery(Crawl& g, const LedgerGallery& gallery, std::string_view count
 
   if (!missing.empty() && !WaitForRoomInQueue(g)) return;
   std::lock_guard<CriticalSection> lock(g.sharedLock);
-  int32_t row = AddRow(g, OwnName(gallery), countText);
+  // Only a retry names the pictures; it keeps the rows of the last crawl.
+  int32_t row = only.empty() ? AddRow(g, OwnName(gallery), countText)
+                             : RetriedGalleryRow(g, gallery, countText);
   g.galleries.NoteRow(row, {gallery.url, folder, gallery.announced});
   SetProgressCell(g, row, onDisk, gallery.announced);
   if (!folderReady) {

@@ -27,9 +27,9 @@ void CollectGalleriesTask(Crawl& crawl);
 // the category folder above it), adds its row (with "K/N" progress), counts
 // its pictures on disk as skipped and queues a download job for each missing
 // one; |only|, when not empty, limits the pictures considered to those
-// numbers. While many pictures wait in the queue, it waits for them to be
-// taken first; Stop ends that wait and the gallery is not started. Any pool
-// thread.
+// numbers (a retry: the gallery keeps the row it already has). While many pictures wait in the
+// queue, it waits for them to be taken first; Stop ends that wait and the gallery is not started.
+// Any pool thread.
 void StartGallery(Crawl& crawl, const LedgerGallery& gallery, std::string_view countText,
                   const std::vector<int32_t>& only);
 

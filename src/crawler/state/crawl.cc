@@ -1,6 +1,9 @@
 #include "crawler/state/crawl.h"
 
+#include <string>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "mainwindow/control_ids.h"
 #include "platform/sync/pump_messages.h"
@@ -62,7 +65,23 @@ void Crawl::CloseLedger(bool interrupted) {
                  .failed = now.failed - start.failed,
                  .pagesFailed = now.pagesFailed - start.pagesFailed,
                  .interrupted = interrupted});
+  RememberFailedGalleries();
   ledger.Close();
+}
+
+void Crawl::RememberFailedGalleries() {
+  std::vector<LedgerFailure> failures;
+  if (ledger.IsOpen()) {
+    failures = ledger.Failures();
+  } else {
+    Ledger reader;
+    if (reader.Open(crawlRoot, LedgerAccess::kRead).status == LedgerStatus::kOpen) {
+      failures = reader.Failures();
+    }
+  }
+  std::unordered_set<std::string> urls;
+  for (LedgerFailure& failure : failures) urls.insert(std::move(failure.galleryUrl));
+  galleries.NoteFailedGalleries(std::move(urls));
 }
 
 }  // namespace tarvik

@@ -93,6 +93,11 @@ struct Crawl {
   // task of the crawl can run any more.
   void CloseLedger(bool interrupted);
 
+  // Tells the gallery table which galleries the ledger of crawlRoot lists
+  // failed pictures for (the open ledger, else the one on disk), so the
+  // window offers a retry only where there is something to retry.
+  void RememberFailedGalleries();
+
   WindowModel& window;
   CrawlSettings settings;  // reads the controls at the moment of use
   CrawlLimits limits;

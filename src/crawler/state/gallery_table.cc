@@ -47,11 +47,37 @@ std::optional<GalleryRow> GalleryTable::Row(int32_t row) const {
   return it->second;
 }
 
+std::optional<int32_t> GalleryTable::RowOf(const std::string& url) const {
+  std::lock_guard lock(mutex_);
+  // Asked once per retried gallery; not worth a second index.
+  for (const auto& [row, gallery] : rows_) {
+    if (gallery.url == url) return row;
+  }
+  return std::nullopt;
+}
+
+void GalleryTable::NoteFailedGalleries(std::unordered_set<std::string> urls) {
+  std::lock_guard lock(mutex_);
+  failed_ = std::move(urls);
+}
+
+bool GalleryTable::RowHasFailures(int32_t row) const {
+  std::lock_guard lock(mutex_);
+  auto it = rows_.find(row);
+  return it != rows_.end() && failed_.count(it->second.url) > 0;
+}
+
 void GalleryTable::Clear() {
   std::lock_guard lock(mutex_);
   entries_.clear();
   seen_.clear();
   rows_.clear();
+}
+
+void GalleryTable::ClearKeepingRows() {
+  std::lock_guard lock(mutex_);
+  entries_.clear();
+  seen_.clear();
 }
 
 }  // namespace tarvik

@@ -57,15 +57,29 @@ class GalleryTable {
   // What row |row| (from 1) shows; nothing for a row not noted.
   std::optional<GalleryRow> Row(int32_t row) const;
 
+  // The row (from 1) that shows gallery |url|; nothing when no row does.
+  std::optional<int32_t> RowOf(const std::string& url) const;
+
+  // Remembers which galleries the ledger lists failed pictures for, as of
+  // the moment it was read; replaces what was known before.
+  void NoteFailedGalleries(std::unordered_set<std::string> urls);
+  // True when the ledger, as last read, lists a failed picture of the
+  // gallery that row |row| (from 1) shows.
+  bool RowHasFailures(int32_t row) const;
+
   // Forgets every gallery, row and sighting: a new crawl starts with no task of
   // the last one left.
   void Clear();
+  // Forgets the galleries and sightings but keeps the rows: a retry updates
+  // the rows of the galleries it fetches and leaves the others as they were.
+  void ClearKeepingRows();
 
  private:
   mutable std::mutex mutex_;
   std::deque<GalleryEntry> entries_;              // guarded by mutex_
   std::unordered_set<std::string> seen_;          // guarded by mutex_
   std::unordered_map<int32_t, GalleryRow> rows_;  // guarded by mutex_
+  std::unordered_set<std::string> failed_;        // guarded by mutex_
 };
 
 }  // namespace tarvik
