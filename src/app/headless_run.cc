@@ -25,14 +25,13 @@ namespace {
 // How often the progress line and the report are brought up to date.
 constexpr int32_t kTickMs = 50;
 
-ProgressFigures ReadFigures(const Crawl& crawl, const WindowModel& window, int64_t startMs) {
-  const CrawlCounters& c = crawl.counters;
+ProgressFigures ReadFigures(const Crawl& crawl, const WindowModel& window) {
   ProgressFigures figures;
   for (int pane = 0; pane < 3; ++pane) figures.status[pane] = GbkToUtf8(window.StatusText(pane));
-  figures.total = c.totalImageCount.load();
-  figures.saved = c.downloadedCount.load();
-  figures.done = figures.saved + c.skippedImageCount.load() + c.failedImageCount.load();
-  figures.seconds = static_cast<double>(MonotonicMilliseconds() - startMs) / 1000.0;
+  CrawlPace pace = PaceNow(crawl);
+  figures.rate = pace.rate;
+  figures.secondsLeft = pace.secondsLeft;
+  figures.lowerBound = pace.lowerBound;
   return figures;
 }
 
@@ -130,7 +129,7 @@ int RunHeadless(const AppOptions& options) {
     }
     toolkit.RunPending();
     PrintReport(*crawl, &reported, options.quiet, progress);
-    progress.Show(ReadFigures(*crawl, window, startMs));
+    progress.Show(ReadFigures(*crawl, window));
     // Waiting on the crawl thread itself: the run ends the moment the crawl
     // does, not at the next tick.
     crawl->crawlThread.Wait(kTickMs);
@@ -140,7 +139,7 @@ int RunHeadless(const AppOptions& options) {
   crawl->StopAndWait();
   RefreshStatusBar(*crawl);
   PrintReport(*crawl, &reported, options.quiet, progress);
-  progress.Show(ReadFigures(*crawl, window, startMs), true);
+  progress.Show(ReadFigures(*crawl, window), true);
   progress.Finish();
   return Finish(*crawl, startMs, interrupted, options.quiet, options.retryFailed);
 }

@@ -1,6 +1,5 @@
 #include "app/progress_line.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include "platform/process/process.h"
@@ -11,15 +10,15 @@ namespace tarvik {
 std::string FormatProgress(const ProgressFigures& figures) {
   std::string line = figures.status[0] + " | " + figures.status[1] + " | " + figures.status[2];
   char buffer[96];
-  double rate = figures.seconds > 0 ? figures.saved / figures.seconds : 0;
-  std::snprintf(buffer, sizeof(buffer), " | %.1f pictures/s", rate);
-  line += buffer;
-  int32_t left = figures.total - figures.done;
-  if (rate > 0 && left > 0) {
-    auto secondsLeft = static_cast<int64_t>(std::llround(left / rate));
-    std::snprintf(buffer, sizeof(buffer), " | %lld:%02lld left",
-                  static_cast<long long>(secondsLeft / 60),
-                  static_cast<long long>(secondsLeft % 60));
+  if (figures.rate) {
+    std::snprintf(buffer, sizeof(buffer), " | %.1f pictures/s", *figures.rate);
+    line += buffer;
+  }
+  if (figures.secondsLeft) {
+    const int64_t seconds = *figures.secondsLeft;
+    std::snprintf(buffer, sizeof(buffer), " | %s%lld:%02lld left",
+                  figures.lowerBound ? "at least " : "", static_cast<long long>(seconds / 60),
+                  static_cast<long long>(seconds % 60));
     line += buffer;
   }
   return line;

@@ -2,20 +2,23 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tarvik {
 
 struct ProgressFigures {
   std::string status[3];  // the status bar's panes, UTF-8
-  int32_t total = 0;      // pictures announced
-  int32_t done = 0;       // saved, skipped or failed
-  int32_t saved = 0;
-  double seconds = 0;  // since the crawl started
+  // Pictures fetched per second lately, and the time the rest will take;
+  // |lowerBound| while galleries are still being found.
+  std::optional<double> rate;
+  std::optional<int64_t> secondsLeft;
+  bool lowerBound = false;
 };
 
-// "已下载图片：12/40 | 正在采集任务数：1 | 正在下载的任务数：3 | 5.2 pictures/s | 0:05 left".
-// The time left is left out until pictures have been saved.
+// "已下载图片：12/40 | 正在采集任务数：1 | 正在下载的任务数：3 | 5.2 pictures/s | 0:05 left",
+// "… | at least 0:05 left" while galleries are still being found. The pace
+// and the time left are left out until they are known.
 std::string FormatProgress(const ProgressFigures& figures);
 
 // Redraws the line: in place on a terminal (at most 10 times a second),

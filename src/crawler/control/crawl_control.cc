@@ -173,7 +173,9 @@ void BeginShowingCrawl(Crawl& g, bool retryOnly) {
     c.nextRowNumber.store(1);
     g.window.ListClear(kListResults);
   }
-  g.startedMs.store(MonotonicMilliseconds());
+  g.totalSettled.store(false);
+  g.pace.Reset();
+  g.startedMs.store(g.gate.GetClock().NowMs());
   g.window.SetStatusMessage("");
   RefreshStatusBar(g);
 }
@@ -262,8 +264,13 @@ void RunCrawlBody(Crawl& g, HttpRequest& request, RegexObject& regex) {
       return;
     }
     if (AllPoolsIdle(g)) break;
+    // In pipeline order, as above: no gallery is left to announce pictures.
+    if (!g.totalSettled.load() && g.categoryPool.IsIdle() && g.collectPool.IsIdle()) {
+      g.totalSettled.store(true);
+    }
     g.poolsIdle.Wait(kTickMs);
     if (MonotonicMilliseconds() - lastRefresh >= kTickMs) {
+      NotePace(g);
       RefreshStatusBar(g);
       g.log.Publish(g.report);
       lastRefresh = MonotonicMilliseconds();
@@ -311,6 +318,8 @@ void OnPauseClicked(Crawl& g) {
 
 void OnContinueClicked(Crawl& g) {
   if (!MoveState(g, {CrawlState::kPaused}, CrawlState::kRunning)) return;
+  // The pause is not part of the pace.
+  g.pace.Reset();
   g.categoryPool.Resume();
   g.collectPool.Resume();
   g.downloadPool.Resume();

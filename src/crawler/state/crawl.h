@@ -24,6 +24,7 @@
 #include "crawler/report/crawl_log.h"
 #include "crawler/report/crawl_report.h"
 #include "crawler/state/gallery_table.h"
+#include "crawler/state/pace_estimate.h"
 #include "ledger/ledger.h"
 #include "mainwindow/crawl_settings.h"
 #include "platform/http/http_component.h"
@@ -111,8 +112,14 @@ struct Crawl {
   CrawlLog log;            // the report, as the window's log page shows it
   GalleryTable galleries;  // what image jobs refer to
   std::atomic<CrawlState> state{CrawlState::kIdle};
-  // When the crawl started (monotonic), for its pace and its time.
+  // When the crawl started (on the gate's clock), for its time.
   std::atomic<int64_t> startedMs{0};
+  // How fast pictures are fetched lately, for the time left.
+  PaceEstimate pace;
+  // Raised once every list and gallery page has been read: no gallery will
+  // add to totalImageCount any more, so the time left is no longer a lower
+  // bound.
+  std::atomic<bool> totalSettled{false};
   // Hears how each crawl ended (the status bar's message, GBK). Set before
   // the first Start; runs on the thread that saw the end.
   std::function<void(const std::string&)> onEnd;

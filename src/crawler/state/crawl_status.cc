@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 #include "crawler/state/crawl.h"
 #include "platform/encoding/encoding.h"
-#include "platform/sync/monotonic_clock.h"
 #include "text/text.h"
 
 namespace tarvik {
@@ -67,34 +67,54 @@ std::string ClockText(int64_t seconds) {
   return text + ":" + TwoDigits(seconds % 60);
 }
 
-int64_t CrawlMilliseconds(const Crawl& g) { return MonotonicMilliseconds() - g.startedMs.load(); }
+int64_t NowMs(const Crawl& g) { return g.gate.GetClock().NowMs(); }
 
-// The status bar's fourth pane: the state, and while running the pace and
-// the time left at that pace.
+int64_t CrawlMilliseconds(const Crawl& g) { return NowMs(g) - g.startedMs.load(); }
+
+int32_t FetchedCount(const CrawlCounters& c) {
+  return c.downloadedCount.load() + c.failedImageCount.load();
+}
+
+// "12张/秒", "0.4张/秒": short enough for the pane at the window's first size.
+std::string RateText(double rate) {
+  std::string text;
+  if (rate >= 10) {
+    text = ToDecimal(static_cast<int32_t>(std::lround(rate)));
+  } else {
+    auto tenths = static_cast<int32_t>(std::lround(rate * 10));
+    text = ToDecimal(tenths / 10) + "." + ToDecimal(tenths % 10);
+  }
+  return text + Utf8ToGbk("张/秒");
+}
+
+// The status bar's fourth pane: the state, and while running the pace of
+// the pictures fetched lately and the time the rest will take at it.
 std::string StatePane(Crawl& g) {
-  const CrawlCounters& c = g.counters;
   CrawlState state = g.state.load();
   std::string text = StateText(state);
   if (state != CrawlState::kRunning) return text;
-  int32_t done = c.downloadedCount.load() + c.skippedImageCount.load() + c.failedImageCount.load();
-  double seconds = static_cast<double>(CrawlMilliseconds(g)) / 1000.0;
-  if (seconds < 1.0 || done == 0) return text;
-  double rate = done / seconds;
-  // Short enough for the pane at the window's first size.
-  text += ' ';
-  if (rate >= 10) {
-    text += ToDecimal(static_cast<int32_t>(std::lround(rate)));
-  } else {
-    auto tenths = static_cast<int32_t>(std::lround(rate * 10));
-    text += ToDecimal(tenths / 10) + "." + ToDecimal(tenths % 10);
+  CrawlPace pace = PaceNow(g);
+  if (!pace.rate) return text;
+  text += ' ' + RateText(*pace.rate);
+  if (pace.secondsLeft) {
+    text += Utf8ToGbk(pace.lowerBound ? " 剩余至少 " : " 剩余 ") + ClockText(*pace.secondsLeft);
   }
-  text += Utf8ToGbk("张/秒");
-  int32_t left = c.totalImageCount.load() - done;
-  if (left > 0) text += Utf8ToGbk(" 剩余 ") + ClockText(static_cast<int64_t>(left / rate));
   return text;
 }
 
 }  // namespace
+
+CrawlPace PaceNow(const Crawl& g) {
+  const CrawlCounters& c = g.counters;
+  CrawlPace pace;
+  pace.rate = g.pace.Rate();
+  pace.lowerBound = !g.totalSettled.load();
+  const int32_t left = c.totalImageCount.load() - FetchedCount(c) - c.skippedImageCount.load();
+  if (left > 0) pace.secondsLeft = g.pace.SecondsLeft(left);
+  return pace;
+}
+
+void NotePace(Crawl& g) { g.pace.Note(NowMs(g), FetchedCount(g.counters)); }
 
 void RefreshStatusBar(Crawl& g) {
   const CrawlCounters& c = g.counters;

@@ -2,11 +2,28 @@
 // left, and how a crawl ended.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "crawler/state/crawl.h"
 
 namespace tarvik {
+
+// Samples the pictures fetched so far (saved or given up, not skipped) for
+// the crawl's pace. The crawl's tick calls it about once a second. Any thread.
+void NotePace(Crawl& crawl);
+
+// The crawl's pace now: pictures fetched per second lately (skipped ones
+// left out), and the time the pictures still to fetch will take at it, a
+// lower bound while galleries are still being found. Nothing is known
+// until the pace has been sampled for a while.
+struct CrawlPace {
+  std::optional<double> rate;
+  std::optional<int64_t> secondsLeft;  // nothing when nothing is left or no pace
+  bool lowerBound = false;
+};
+CrawlPace PaceNow(const Crawl& crawl);
 
 // Writes the three counters and the crawl's state, pace and time left into
 // the status bar. Takes sharedLock. Any thread.
