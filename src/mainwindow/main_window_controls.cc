@@ -170,7 +170,9 @@ void AddMainWindowControls(WindowModel& window) {
       spec.spinMax = kMaxThreads;
     }
     if (control.page == kHomePage) {
-      spec.anchors = kFollowRight | kFollowBottom;
+      // The crawl buttons keep to the bottom-right corner, 校验图片 to the
+      // bottom-left one.
+      spec.anchors = control.name == kButtonVerify ? kFollowBottom : kFollowRight | kFollowBottom;
     } else if (std::find_if(std::begin(wideBoxes), std::end(wideBoxes), [&](const char* name) {
                  return spec.name == name;
                }) != std::end(wideBoxes)) {

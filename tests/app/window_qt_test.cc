@@ -303,6 +303,7 @@ TEST_F(WindowQtTest, TheLayoutGrowsWithTheWindowAndKeepsItsSmallestSize) {
   auto* server = Widget(kEditImageServer);
   const QRect listAt = list->geometry();
   const QRect startAt = start->geometry();
+  const QRect verifyAt = Widget(kButtonVerify)->geometry();
   const QRect patternAt = pattern->geometry();
   const QRect serverAt = server->geometry();
   const QSize first = window_->size();
@@ -318,6 +319,7 @@ TEST_F(WindowQtTest, TheLayoutGrowsWithTheWindowAndKeepsItsSmallestSize) {
   EXPECT_EQ(results->columnWidth(1), namesWidth + 400);
   EXPECT_EQ(results->columnWidth(4), progressWidth);
   EXPECT_EQ(start->geometry().topLeft(), startAt.topLeft() + QPoint(400, 300));
+  EXPECT_EQ(Widget(kButtonVerify)->geometry().topLeft(), verifyAt.topLeft() + QPoint(0, 300));
   EXPECT_EQ(pattern->width(), patternAt.width() + 400);
   EXPECT_EQ(server->width(), serverAt.width() + 400);
 
