@@ -15,7 +15,7 @@ namespace {
 constexpr char kSessionFile[] = "session.ini";
 
 // The results list's context menu, in this order.
-enum RowMenu : int32_t { kOpenFolder = 0, kCopyAddress = 1, kRetryFailed = 2 };
+enum RowMenu : int32_t { kOpenFolder = 0, kCopyAddress = 1, kRetryFailed = 2, kRetryAllFailed = 3 };
 // The log's context menu, in this order.
 enum LogMenu : int32_t { kCopyEntry = 0, kCopyAll = 1 };
 constexpr int32_t kLogColumns = 4;
@@ -49,7 +49,9 @@ MainWindow::MainWindow(WindowModel& window, Toolkit& toolkit, std::string runDir
   window_.SetRowHandler(kListResults,
                         [this](int32_t action, int32_t row) { OnResultRow(action, row); });
   window_.SetRowActionFilter(kListResults, [this](int32_t action, int32_t row) {
-    return action != kRetryFailed || !handlers_.canRetryRow || handlers_.canRetryRow(row);
+    if (action == kRetryFailed) return !handlers_.canRetryRow || handlers_.canRetryRow(row);
+    if (action == kRetryAllFailed) return !handlers_.canRetryAll || handlers_.canRetryAll();
+    return true;
   });
   window_.SetRowHandler(kListLog, [this](int32_t action, int32_t row) { OnLogRow(action, row); });
   window_.SetRowPreview(kListResults, [this](int32_t row) {
@@ -122,6 +124,10 @@ void MainWindow::ShowPictureRoot() {
 void MainWindow::OnResultRow(int32_t action, int32_t row) {
   if (action == kRetryFailed) {
     if (handlers_.onRetryRow) handlers_.onRetryRow(row);
+    return;
+  }
+  if (action == kRetryAllFailed) {
+    if (handlers_.onRetryAll) handlers_.onRetryAll();
     return;
   }
   std::optional<ResultRowInfo> info =

@@ -39,6 +39,10 @@ struct CrawlHandlers {
   std::function<void(int32_t row)> onRetryRow;
   // Whether row |row| offers "重试失败的图片"; empty: always.
   std::function<bool(int32_t row)> canRetryRow;
+  // "重试全部失败的图片": every failed picture of the picture folder, and
+  // whether there is any; empty: always.
+  std::function<void()> onRetryAll;
+  std::function<bool()> canRetryAll;
   // True while a crawl runs or stops: closing the window asks first.
   std::function<bool()> isBusy;
 };

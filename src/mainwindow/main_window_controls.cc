@@ -72,7 +72,8 @@ void AddMainWindowControls(WindowModel& window) {
                   {Utf8ToGbk("张数"), 80},
                   {Utf8ToGbk("已下载"), 80},
                   {Utf8ToGbk("进度"), 80}};
-  list.menu = {Utf8ToGbk("打开文件夹"), Utf8ToGbk("复制图集地址"), Utf8ToGbk("重试失败的图片")};
+  list.menu = {Utf8ToGbk("打开文件夹"), Utf8ToGbk("复制图集地址"), Utf8ToGbk("重试失败的图片"),
+               Utf8ToGbk("重试全部失败的图片")};
   list.growingColumn = 1;  // the folder names, not the progress, need the room
   list.anchors = kGrowWidth | kGrowHeight;
   addToPage(std::move(list), kHomePage);

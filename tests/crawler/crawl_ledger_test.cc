@@ -268,14 +268,16 @@ TEST_F(CrawlLedgerTest, FailedPicturesAreKeptWithTheirReasonAndRetriedAlone) {
   window_.TakeAlerts();
   window_.SetText(kEditRate, "0");
 
-  // All failures left: the other gallery's.
+  // "重试全部失败的图片" from any row: every failure left, the other gallery's.
   site_->ClearRequestLog();
-  crawl().retryFailedOnly = true;
-  CrawlToEnd();
+  ASSERT_TRUE(window_.RowAction(kListResults, 3, whole));
+  WaitForCrawl();
   EXPECT_FALSE(crawl().retryFailedOnly.load());  // asked for one crawl only
   EXPECT_EQ(Requests("/pic/"),
             (std::map<std::string, int>{{"/pic/" + std::to_string(other) + "/1.jpg", 1}}));
   EXPECT_EQ(static_cast<int>(site_->RequestLog().size()), 1);
+  EXPECT_EQ(window_.ListRowCount(kListResults), 3);
+  EXPECT_FALSE(window_.RowActionEnabled(kListResults, 3, whole));  // none left anywhere
   ExpectEveryPictureInItsOwnFolder();
   Ledger ledger;
   ASSERT_EQ(ledger.Open(RootGbk(), LedgerAccess::kRead).status, LedgerStatus::kOpen);

@@ -362,14 +362,18 @@ bool CanRetryRow(const Crawl& g, int32_t row) {
   return IsCrawlBusy(g) || g.galleries.RowHasFailures(row + 1);
 }
 
-void OnRetryRowClicked(Crawl& g, int32_t row) {
+bool CanRetryAll(const Crawl& g) { return IsCrawlBusy(g) || g.galleries.AnyFailures(); }
+
+namespace {
+
+// A crawl of the failed pictures of gallery |galleryUrl| (all of them when
+// empty). While a crawl runs it only says so.
+void StartRetry(Crawl& g, std::string galleryUrl) {
   if (IsCrawlBusy(g)) {
     g.window.PostStatusNotice(Utf8ToGbk("爬取进行中，结束后才能重试"), kNoticeMs);
     return;
   }
-  std::optional<GalleryRow> gallery = g.galleries.Row(row + 1);
-  if (!gallery) return;
-  g.retryGalleryUrl = gallery->url;
+  g.retryGalleryUrl = std::move(galleryUrl);
   g.retryFailedOnly.store(true);
   // Through the button, so the session is saved as for any start; a start
   // that did not happen takes its request back.
@@ -379,6 +383,15 @@ void OnRetryRowClicked(Crawl& g, int32_t row) {
     g.retryGalleryUrl.clear();
   }
 }
+
+}  // namespace
+
+void OnRetryRowClicked(Crawl& g, int32_t row) {
+  std::optional<GalleryRow> gallery = g.galleries.Row(row + 1);
+  if (gallery) StartRetry(g, gallery->url);
+}
+
+void OnRetryAllClicked(Crawl& g) { StartRetry(g, {}); }
 
 namespace {
 
@@ -413,8 +426,8 @@ int32_t RunVerifyThread(Crawl& g) {
                           " missing";
     if (check.damaged + check.missing > 0) {
       summary += Utf8ToGbk(
-          "; the log lists them, and a crawl with --retry-failed (or 重试失败的图片 on a "
-          "gallery's row) fetches them again");
+          "; the log lists them, and the next crawl fetches them again (only them: "
+          "重试全部失败的图片 on a row of the results, or --retry-failed)");
     }
     if (!check.ledgerError.empty()) summary += "; " + check.ledgerError;
     // The pictures it recorded as failed can be retried from their rows.
@@ -457,6 +470,8 @@ CrawlHandlers WindowCrawlHandlers(Crawl& crawl) {
           .describeRow = [g](int32_t row) { return DescribeResultRow(*g, row); },
           .onRetryRow = [g](int32_t row) { OnRetryRowClicked(*g, row); },
           .canRetryRow = [g](int32_t row) { return CanRetryRow(*g, row); },
+          .onRetryAll = [g] { OnRetryAllClicked(*g); },
+          .canRetryAll = [g] { return CanRetryAll(*g); },
           .isBusy = [g] { return IsCrawlBusy(*g); }};
 }
 

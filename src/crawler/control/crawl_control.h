@@ -51,6 +51,12 @@ void OnRetryRowClicked(Crawl& crawl, int32_t row);
 // lists a failed picture of that row's gallery. Window thread.
 bool CanRetryRow(const Crawl& crawl, int32_t row);
 
+// "重试全部失败的图片": a crawl that fetches every failed picture the ledger
+// lists for the picture folder of the last crawl; offered while a crawl runs
+// (it only says so then) or when the ledger lists any. Window thread.
+void OnRetryAllClicked(Crawl& crawl);
+bool CanRetryAll(const Crawl& crawl);
+
 // "测试规则": tries the markers and patterns on the site in the background and
 // shows what they found in a dialog. Window thread.
 void OnTestRulesClicked(Crawl& crawl);

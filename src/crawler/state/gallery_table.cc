@@ -67,6 +67,11 @@ bool GalleryTable::RowHasFailures(int32_t row) const {
   return it != rows_.end() && failed_.count(it->second.url) > 0;
 }
 
+bool GalleryTable::AnyFailures() const {
+  std::lock_guard lock(mutex_);
+  return !failed_.empty();
+}
+
 void GalleryTable::Clear() {
   std::lock_guard lock(mutex_);
   entries_.clear();

@@ -66,6 +66,8 @@ class GalleryTable {
   // True when the ledger, as last read, lists a failed picture of the
   // gallery that row |row| (from 1) shows.
   bool RowHasFailures(int32_t row) const;
+  // True when the ledger, as last read, lists any failed picture.
+  bool AnyFailures() const;
 
   // Forgets every gallery, row and sighting: a new crawl starts with no task of
   // the last one left.
