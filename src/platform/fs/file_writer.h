@@ -31,8 +31,9 @@ class FileWriter {
   bool Ok() const { return error_.empty(); }
   const std::string& Error() const { return error_; }
 
-  // Appends |bytes| (gathered in memory up to 256 KiB before they are
-  // written). False (and nothing more is written) after a failure.
+  // Appends |bytes| (small pieces are gathered in memory up to 256 KiB
+  // before they are written). False (and nothing more is written) after a
+  // failure.
   bool Write(std::string_view bytes);
 
   // Puts the file under its final name. True once it is there whole; false
@@ -41,6 +42,8 @@ class FileWriter {
 
  private:
   static constexpr size_t kBufferBytes = size_t{256} * 1024;
+  // A piece at least this large is written at once when nothing is gathered.
+  static constexpr size_t kDirectBytes = size_t{16} * 1024;
   // Enough for most pictures, and small enough to come from the heap
   // rather than a mapping of its own.
   static constexpr size_t kFirstBufferBytes = size_t{64} * 1024;

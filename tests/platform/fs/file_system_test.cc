@@ -243,6 +243,21 @@ TEST_F(FileSystemTest, FileWriterShowsOnlyWholeCommittedFiles) {
   EXPECT_EQ(ReadFile(Native(file)), "first second");
   EXPECT_EQ(Names(Native(root_)), std::vector<std::string>{"1.jpg"});
 
+  // Pieces large and small, as fast and slow links hand them over, some
+  // gathered and some written at once: the file holds them in their order.
+  {
+    std::string expected;
+    FileWriter writer(file);
+    for (size_t size : {size_t{20'000}, size_t{3}, size_t{40'000}, size_t{300'000}, size_t{5},
+                        size_t{16'384}, size_t{100}}) {
+      std::string piece(size, static_cast<char>('a' + expected.size() % 26));
+      expected += piece;
+      ASSERT_TRUE(writer.Write(piece));
+    }
+    ASSERT_TRUE(writer.Commit());
+    EXPECT_EQ(ReadFile(Native(file)), expected);
+  }
+
   FileWriter missing(root_ + "\\missing\\1.jpg");
   EXPECT_FALSE(missing.Ok());
   EXPECT_FALSE(missing.Write("x"));
