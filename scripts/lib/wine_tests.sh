@@ -6,7 +6,10 @@
 #      saved, under the same names as a Linux crawl of the same site gives;
 #   3. a second run resumes without asking for a single picture;
 #   4. Ctrl-C (the console's control event; Wine turns SIGINT into it) stops
-#      a crawl cleanly: exit status 130, no partial file.
+#      a crawl cleanly: exit status 130, no partial file;
+#   5. Chinese text shows as itself in a console (Wine makes one when the
+#      program runs on a terminal: `script` gives it one) and reaches a file
+#      as UTF-8.
 #   scripts/lib/wine_tests.sh BUILD_DIR WINEPREFIX
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -108,3 +111,18 @@ if [[ $status -ne 130 || $partial -ne 0 ]]; then
   exit 1
 fi
 echo "windows: Ctrl-C stopped the crawl cleanly (exit 130, $kept whole pictures, no partial file)"
+
+# A message that names a folder with Chinese characters, to a console and to a file.
+missing="$out/无"
+expected='下载 目录\无'  # as the program names it; script's header has it with "/"
+script -qec "$(printf '%q ' "$wine" "$exe" --report --out "$missing")" "$work/console.txt" \
+  >/dev/null 2>&1 || true
+"$wine" "$exe" --report --out "$missing" 2>"$work/file.txt" || true
+for where in console file; do
+  if ! grep -qF "$expected" "$work/$where.txt"; then
+    cat -v "$work/$where.txt" >&2
+    echo "windows: the $where did not show \"$expected\" as itself" >&2
+    exit 1
+  fi
+done
+echo "windows: Chinese text shows as itself in a console and reaches a file as UTF-8"

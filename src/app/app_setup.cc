@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,6 +14,7 @@
 #include "platform/fs/file_system.h"
 #include "platform/fs/profile.h"
 #include "platform/http/host_routing.h"
+#include "platform/process/process.h"
 #include "platform/window/headless_toolkit.h"
 
 namespace tarvik {
@@ -24,7 +24,7 @@ std::unique_ptr<DemoSite> StartDemoSite(int latencyMs) {
   options.latencyMs = latencyMs;
   auto site = std::make_unique<DemoSite>(options);
   if (!site->Start(0)) {
-    std::cerr << "tarvik: the demo site cannot listen on 127.0.0.1\n";
+    PrintText(stderr, "tarvik: the demo site cannot listen on 127.0.0.1\n");
     return nullptr;
   }
   AddRoutes(site->ConnectToArguments());
@@ -52,7 +52,7 @@ std::unique_ptr<Crawl> PrepareCrawl(const AppOptions& options, MainWindow& mainW
 bool AddRoutes(const std::vector<std::string>& routes) {
   for (const std::string& route : routes) {
     if (!AddHostRoute(route)) {
-      std::cerr << "tarvik: cannot use --connect-to " << route << "\n";
+      PrintText(stderr, "tarvik: cannot use --connect-to %s\n", route.c_str());
       return false;
     }
   }
@@ -95,27 +95,28 @@ bool ApplySettings(const AppOptions& options, WindowModel& window, SettingsFile&
       {"--out", &options.outDir}, {"--config", &options.configFile}};
   for (const auto& [flag, path] : paths) {
     if (*path && !IsValidUtf8(**path)) {
-      std::cerr << "tarvik: " << flag << ": the path " << EscapedBytes(**path)
-                << " is not valid UTF-8; name it in UTF-8\n";
+      PrintText(stderr, "tarvik: %s: the path %s is not valid UTF-8; name it in UTF-8\n", flag,
+                EscapedBytes(**path).c_str());
       return false;
     }
   }
   if (options.configFile) {
     // The settings layer ignores files it cannot read; say so here instead.
     std::error_code error;
-    std::filesystem::path config(*options.configFile);
+    // Through GBK like every path, so a Chinese name survives on Windows too.
+    const std::filesystem::path config = FsPath(Utf8ToGbk(*options.configFile));
     if (!std::filesystem::is_regular_file(config, error)) {
-      std::cerr << "tarvik: the settings file " << *options.configFile
-                << " is not a regular file\n";
+      PrintText(stderr, "tarvik: the settings file %s is not a regular file\n",
+                options.configFile->c_str());
       return false;
     }
     if (std::filesystem::file_size(config, error) > kMaxProfileFileBytes || error) {
-      std::cerr << "tarvik: the settings file " << *options.configFile << " is over "
-                << (kMaxProfileFileBytes >> 20) << " MiB\n";
+      PrintText(stderr, "tarvik: the settings file %s is over %d MiB\n",
+                options.configFile->c_str(), static_cast<int>(kMaxProfileFileBytes >> 20));
       return false;
     }
     if (!std::ifstream(config)) {
-      std::cerr << "tarvik: cannot read the settings file " << *options.configFile << "\n";
+      PrintText(stderr, "tarvik: cannot read the settings file %s\n", options.configFile->c_str());
       return false;
     }
     std::string path = Utf8ToGbk(*options.configFile);

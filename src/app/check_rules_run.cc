@@ -9,6 +9,7 @@
 #include "mainwindow/crawl_settings.h"
 #include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
+#include "platform/process/process.h"
 #include "platform/window/window_model.h"
 
 namespace tarvik {
@@ -20,11 +21,11 @@ int RunCheckRules(const AppOptions& options) {
   if (!ReadSettingsWithoutWindow(options, window)) return kExitBadArguments;
 
   RuleCheckResult result = RunRuleCheck(CrawlSettings(window, DataDirectory()));
-  std::fputs(GbkToUtf8(RuleCheckText(result)).c_str(), stdout);
+  WriteText(stdout, GbkToUtf8(RuleCheckText(result)));
   std::fflush(stdout);
   for (const ReportEntry& problem : result.settingProblems) {
-    std::fprintf(stderr, "tarvik: %s: %s\n", GbkToUtf8(problem.subject).c_str(),
-                 GbkToUtf8(problem.reason).c_str());
+    PrintText(stderr, "tarvik: %s: %s\n", GbkToUtf8(problem.subject).c_str(),
+              GbkToUtf8(problem.reason).c_str());
   }
   if (!result.settingProblems.empty()) return kExitBadArguments;
   return result.AllFound() ? kExitOk : kExitSomeFailed;

@@ -2,9 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
-#include <iostream>
+#include <sstream>
 
 #include "platform/http/host_routing.h"
+#include "platform/process/process.h"
 
 namespace tarvik {
 
@@ -120,20 +121,27 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    int status = app.exit(e);
+    // Through WriteText, so a Windows console shows the help's Chinese.
+    std::ostringstream out;
+    std::ostringstream err;
+    int status = app.exit(e, out, err);
+    WriteText(stdout, out.str());
+    WriteText(stderr, err.str());
     return status == 0 ? kExitOk : kExitBadArguments;
   }
   if (int(headless) + int(serveDemo) + int(report) + int(verify) + int(checkRules) > 1) {
-    std::cerr << "tarvik: choose one of --headless, --serve-demo, --report, --verify and "
-                 "--check-rules\n";
+    PrintText(stderr,
+              "tarvik: choose one of --headless, --serve-demo, --report, --verify and "
+              "--check-rules\n");
     return kExitBadArguments;
   }
   if (options->retryFailed && !headless) {
-    std::cerr << "tarvik: --retry-failed needs --headless\n";
+    PrintText(stderr, "tarvik: --retry-failed needs --headless\n");
     return kExitBadArguments;
   }
   if (options->retryFailed && options->update) {
-    std::cerr << "tarvik: --retry-failed reads no list page; --update cannot be combined with it\n";
+    PrintText(stderr,
+              "tarvik: --retry-failed reads no list page; --update cannot be combined with it\n");
     return kExitBadArguments;
   }
   options->mode = headless     ? AppMode::kHeadless

@@ -15,6 +15,7 @@
 #include "mainwindow/main_window.h"
 #include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
+#include "platform/process/process.h"
 #include "platform/sync/monotonic_clock.h"
 #include "platform/sync/stop_signals.h"
 #include "platform/window/headless_toolkit.h"
@@ -44,7 +45,7 @@ void PrintReport(const Crawl& crawl, size_t* next, bool quiet, ProgressLine& pro
                     entry.kind == ReportKind::kLedger || entry.kind == ReportKind::kWarning;
     if (quiet && !runLevel) continue;
     progress.Finish();
-    std::fprintf(stderr, "tarvik: %s\n", GbkToUtf8(DescribeEntry(entry)).c_str());
+    PrintText(stderr, "tarvik: %s\n", GbkToUtf8(DescribeEntry(entry)).c_str());
   }
 }
 
@@ -62,32 +63,32 @@ int Finish(const Crawl& crawl, int64_t startMs, bool interrupted, bool quiet, bo
   int32_t failed = c.failedImageCount.load();
   int32_t pagesFailed = c.failedPageCount.load();
   double seconds = static_cast<double>(MonotonicMilliseconds() - startMs) / 1000.0;
-  std::printf(
-      "summary: galleries=%d images=%d saved=%d skipped=%d failed=%d seconds=%.1f "
-      "pages_failed=%d\n",
-      galleries, total, saved, skipped, failed, seconds, pagesFailed);
+  PrintText(stdout,
+            "summary: galleries=%d images=%d saved=%d skipped=%d failed=%d seconds=%.1f "
+            "pages_failed=%d\n",
+            galleries, total, saved, skipped, failed, seconds, pagesFailed);
   std::fflush(stdout);
   if (interrupted) return StopStatus(StopSignal());
   if (report.Count(ReportKind::kSite) > 0) return kExitSomeFailed;  // said why already
   if (retryFailed && galleries == 0) {
-    std::fprintf(stderr, "tarvik: the ledger lists no failed picture\n");
+    PrintText(stderr, "tarvik: the ledger lists no failed picture\n");
     return kExitOk;
   }
   if (report.Count(ReportKind::kLedger) > 0) return kExitSomeFailed;  // said why already
   if (galleries == 0 && pagesFailed == 0) {
-    std::fprintf(stderr, "tarvik: no gallery was found on the site\n");
+    PrintText(stderr, "tarvik: no gallery was found on the site\n");
     return kExitSomeFailed;
   }
   bool complete = failed == 0 && pagesFailed == 0 && saved + skipped >= total;
   if (int32_t notKept = report.NotKept(); notKept > 0 && !quiet) {
-    std::fprintf(stderr,
-                 "tarvik: %d more failures are not listed above (the first %zu are); "
-                 "tarvik --report --out \"%s\" lists every failed picture\n",
-                 notKept, CrawlReport::kMaxEntries, NativePath(crawl.crawlRoot).c_str());
+    PrintText(stderr,
+              "tarvik: %d more failures are not listed above (the first %zu are); "
+              "tarvik --report --out \"%s\" lists every failed picture\n",
+              notKept, CrawlReport::kMaxEntries, NativePath(crawl.crawlRoot).c_str());
   }
   if (!complete) {
-    std::fprintf(stderr, "tarvik: %d pictures and %d pages failed (%s)\n", failed, pagesFailed,
-                 quiet ? "run without --quiet for the reasons" : "reasons above");
+    PrintText(stderr, "tarvik: %d pictures and %d pages failed (%s)\n", failed, pagesFailed,
+              quiet ? "run without --quiet for the reasons" : "reasons above");
   }
   return complete ? kExitOk : kExitSomeFailed;
 }
@@ -105,7 +106,7 @@ int RunHeadless(const AppOptions& options) {
   std::unique_ptr<Crawl> crawl = PrepareCrawl(options, mainWindow);
   if (!crawl) return kExitBadArguments;
   if (window.GetText(kEditSiteUrl).empty()) {
-    std::fprintf(stderr, "tarvik: no site address (give --site URL, --config FILE or --demo)\n");
+    PrintText(stderr, "tarvik: no site address (give --site URL, --config FILE or --demo)\n");
     return kExitBadArguments;
   }
   crawl->retryFailedOnly = options.retryFailed;
@@ -123,7 +124,7 @@ int RunHeadless(const AppOptions& options) {
     if (StopSignal() != 0 && !interrupted) {
       interrupted = true;
       progress.Finish();
-      std::fprintf(stderr, "tarvik: stopping...\n");
+      PrintText(stderr, "tarvik: stopping...\n");
       window.Click(kButtonStop);  // returns once every task has let go
       break;
     }

@@ -14,6 +14,7 @@
 #include "mainwindow/crawl_settings.h"
 #include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
+#include "platform/process/process.h"
 #include "platform/sync/stop_signals.h"
 #include "platform/window/window_model.h"
 #include "text/text.h"
@@ -42,7 +43,7 @@ int RunReport(const AppOptions& options) {
   Ledger ledger;
   LedgerOpenResult opened = ledger.Open(root, LedgerAccess::kRead);
   if (opened.status != LedgerStatus::kOpen) {
-    std::fprintf(stderr, "tarvik: %s\n", Readable(opened.message).c_str());
+    PrintText(stderr, "tarvik: %s\n", Readable(opened.message).c_str());
     return kExitBadArguments;
   }
 
@@ -62,9 +63,9 @@ int RunReport(const AppOptions& options) {
       continue;
     }
     ++incomplete;
-    std::printf("incomplete: %s (%s): %d of %d pictures on disk\n",
-                NativePath(gallery.folder).c_str(), Readable(gallery.title).c_str(), onDisk,
-                gallery.announced);
+    PrintText(stdout, "incomplete: %s (%s): %d of %d pictures on disk\n",
+              NativePath(gallery.folder).c_str(), Readable(gallery.title).c_str(), onDisk,
+              gallery.announced);
   }
   int32_t failed = 0;
   for (const LedgerFailure& failure : ledger.Failures()) {
@@ -78,9 +79,9 @@ int RunReport(const AppOptions& options) {
     if (folder != folderOf.end() && PathExists(path)) continue;
     ++failed;
     // The reason already says how many attempts were made.
-    std::printf("failed: %s (picture %d of %s): %s (%s)\n", NativePath(picture).c_str(),
-                failure.number, Readable(failure.galleryUrl).c_str(),
-                Readable(failure.reason).c_str(), UtcTime(failure.time).c_str());
+    PrintText(stdout, "failed: %s (picture %d of %s): %s (%s)\n", NativePath(picture).c_str(),
+              failure.number, Readable(failure.galleryUrl).c_str(),
+              Readable(failure.reason).c_str(), UtcTime(failure.time).c_str());
   }
   // Pages given up: a gallery whose page failed has no folder and shows
   // nowhere above; a failed list page hides the galleries it lists.
@@ -89,15 +90,15 @@ int RunReport(const AppOptions& options) {
   for (const LedgerPageFailure& page : ledger.PageFailures()) {
     bool gallery = page.kind == LedgerPageKind::kGallery;
     (gallery ? galleryPages : listPages) += 1;
-    std::printf("failed page: %s (%s): %s (%s)\n", Readable(page.url).c_str(),
-                gallery ? "gallery page" : "list page", Readable(page.reason).c_str(),
-                UtcTime(page.time).c_str());
+    PrintText(stdout, "failed page: %s (%s): %s (%s)\n", Readable(page.url).c_str(),
+              gallery ? "gallery page" : "list page", Readable(page.reason).c_str(),
+              UtcTime(page.time).c_str());
   }
-  std::printf(
-      "totals: galleries=%d complete=%d incomplete=%d pictures=%lld/%lld failed=%d "
-      "gallery_pages_failed=%d list_pages_failed=%d\n",
-      complete + incomplete, complete, incomplete, static_cast<long long>(onDiskTotal),
-      static_cast<long long>(announcedTotal), failed, galleryPages, listPages);
+  PrintText(stdout,
+            "totals: galleries=%d complete=%d incomplete=%d pictures=%lld/%lld failed=%d "
+            "gallery_pages_failed=%d list_pages_failed=%d\n",
+            complete + incomplete, complete, incomplete, static_cast<long long>(onDiskTotal),
+            static_cast<long long>(announcedTotal), failed, galleryPages, listPages);
   return incomplete == 0 && failed == 0 && galleryPages == 0 && listPages == 0 ? kExitOk
                                                                                : kExitSomeFailed;
 }
@@ -110,26 +111,26 @@ int RunVerify(const AppOptions& options) {
   LibraryCheck check = CheckLibrary(
       root,
       [](const std::string& path, const std::string& why) {
-        std::printf("%s: %s\n", Readable(path).c_str(), Readable(why).c_str());
+        PrintText(stdout, "%s: %s\n", Readable(path).c_str(), Readable(why).c_str());
         std::fflush(stdout);
       },
       [] { return StopSignal() != 0; });
   if (!check.cannotRun.empty()) {
-    std::fprintf(stderr, "tarvik: %s\n", Readable(check.cannotRun).c_str());
+    PrintText(stderr, "tarvik: %s\n", Readable(check.cannotRun).c_str());
     return kExitBadArguments;
   }
-  std::printf("verify: galleries=%d pictures=%d whole=%d damaged=%d missing=%d\n", check.galleries,
-              check.pictures, check.whole, check.damaged, check.missing);
+  PrintText(stdout, "verify: galleries=%d pictures=%d whole=%d damaged=%d missing=%d\n",
+            check.galleries, check.pictures, check.whole, check.damaged, check.missing);
   if (!check.ledgerError.empty()) {
-    std::fprintf(stderr, "tarvik: ledger: %s\n", Readable(check.ledgerError).c_str());
+    PrintText(stderr, "tarvik: ledger: %s\n", Readable(check.ledgerError).c_str());
   }
   if (StopSignal() != 0) return StopStatus(StopSignal());
   const int32_t notWhole = check.damaged + check.missing;
   if (notWhole > 0 && check.ledgerError.empty()) {
-    std::fprintf(stderr,
-                 "tarvik: %d pictures are marked failed; tarvik --headless --retry-failed with "
-                 "the same picture folder fetches them again\n",
-                 notWhole);
+    PrintText(stderr,
+              "tarvik: %d pictures are marked failed; tarvik --headless --retry-failed with "
+              "the same picture folder fetches them again\n",
+              notWhole);
   }
   return notWhole == 0 && check.ledgerError.empty() ? kExitOk : kExitSomeFailed;
 }

@@ -27,9 +27,9 @@ int main(int argc, char** argv) {
   if (auto status = tarvik::RunWithoutWindow(options)) tarvik::ExitProgram(*status);
 
   const std::string why = tarvik::HandOverTo("tarvik-window", utf8Argc, utf8Argv.data());
-  std::fprintf(stderr,
-               "tarvik: the window cannot start: %s\n"
-               "tarvik: --headless crawls without it (see --help)\n",
-               why.c_str());
+  tarvik::PrintText(stderr,
+                    "tarvik: the window cannot start: %s\n"
+                    "tarvik: --headless crawls without it (see --help)\n",
+                    why.c_str());
   return tarvik::kExitBadArguments;
 }

@@ -34,16 +34,16 @@ void ProgressLine::Show(const ProgressFigures& figures, bool force) {
   lastMs_ = now;
   std::string line = FormatProgress(figures);
   if (terminal_) {
-    std::fprintf(stderr, "\r\033[K%s", line.c_str());
+    PrintText(stderr, "\r\033[K%s", line.c_str());
   } else {
-    std::fprintf(stderr, "%s\n", line.c_str());
+    PrintText(stderr, "%s\n", line.c_str());
   }
   std::fflush(stderr);
   drawn_ = true;
 }
 
 void ProgressLine::Finish() {
-  if (enabled_ && terminal_ && drawn_) std::fputc('\n', stderr);
+  if (enabled_ && terminal_ && drawn_) WriteText(stderr, "\n");
   drawn_ = false;
 }
 

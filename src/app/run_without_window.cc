@@ -13,6 +13,7 @@
 #include "app/ledger_report.h"
 #include "concurrency/native_thread.h"
 #include "demo/serve_demo.h"
+#include "platform/process/process.h"
 
 namespace tarvik {
 namespace {
@@ -73,8 +74,8 @@ void EndTransfers() {
   // longer than this.
   constexpr int64_t kLongestWaitMs = 5000;
   if (!WaitForStartedThreads(kLongestWaitMs)) {
-    std::fprintf(stderr, "tarvik: some threads did not end within %lld s; ending without them\n",
-                 static_cast<long long>(kLongestWaitMs / 1000));
+    PrintText(stderr, "tarvik: some threads did not end within %lld s; ending without them\n",
+              static_cast<long long>(kLongestWaitMs / 1000));
   }
 }
 

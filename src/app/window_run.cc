@@ -14,6 +14,7 @@
 #include "mainwindow/main_window.h"
 #include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
+#include "platform/process/process.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/qt/qt_window.h"
 #include "platform/window/window_model.h"
@@ -52,7 +53,7 @@ int RunWindow(int argc, char** argv, const AppOptions& options) {
   if (!crawl) return kExitBadArguments;
   // A window started from a terminal says there how each crawl ended.
   crawl->onEnd = [](const std::string& message) {
-    std::fprintf(stderr, "tarvik: %s\n", GbkToUtf8(message).c_str());
+    PrintText(stderr, "tarvik: %s\n", GbkToUtf8(message).c_str());
   };
 
   int status;
@@ -65,8 +66,8 @@ int RunWindow(int argc, char** argv, const AppOptions& options) {
   // Closing stops the crawl: it lets go within moments, then the program ends.
   crawl.reset();
   if (!mainWindow.SaveSession()) {
-    std::fprintf(stderr, "tarvik: the settings could not be kept in %s\n",
-                 GbkToUtf8(ShownPath(mainWindow.SessionPath())).c_str());
+    PrintText(stderr, "tarvik: the settings could not be kept in %s\n",
+              GbkToUtf8(ShownPath(mainWindow.SessionPath())).c_str());
   }
   return status;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarvik {
@@ -22,6 +23,18 @@ void PrepareConsole();
 // True when |stream| (stdout or stderr) is a terminal or console window, not
 // a file or pipe.
 bool IsTerminal(std::FILE* stream);
+
+// Writes |utf8| to |stream| (stdout or stderr). A Windows console gets it as
+// UTF-16, so every character shows whatever the console's code page; a
+// terminal, file or pipe gets the bytes as they are. What was written to
+// |stream| before comes out first. Main thread, or one thread at a time.
+void WriteText(std::FILE* stream, std::string_view utf8);
+
+// printf into WriteText: how the program writes its messages and results.
+#ifndef _WIN32
+__attribute__((format(printf, 2, 3)))
+#endif
+void PrintText(std::FILE* stream, const char* format, ...);
 
 // Ends the program with |status|, stdout and stderr flushed. Call when every
 // file and ledger is closed. On Windows static destructors are skipped:

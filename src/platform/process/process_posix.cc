@@ -19,6 +19,10 @@ void PrepareConsole() {}
 
 bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }
 
+void WriteText(std::FILE* stream, std::string_view utf8) {
+  std::fwrite(utf8.data(), 1, utf8.size(), stream);
+}
+
 void ExitProgram(int status) { std::exit(status); }
 
 std::string HandOverTo(const char* name, int argc, char** argv) {

@@ -5,6 +5,10 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
 #include "platform/encoding/encoding.h"
 #include "platform/process/process.h"
 
@@ -24,17 +28,37 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 }
 
 void PrepareConsole() {
-  // The console shows the UTF-8 the program writes; a file or pipe receives
-  // it as it is. Whole lines reach the console at once, so no character is
-  // cut between two writes.
+  // WriteText gives a console UTF-16; this is for what reaches a console
+  // through the C library all the same (a library's own message).
   SetConsoleOutputCP(CP_UTF8);
-  if (IsTerminal(stdout)) std::setvbuf(stdout, nullptr, _IOLBF, 4096);
-  if (IsTerminal(stderr)) std::setvbuf(stderr, nullptr, _IOLBF, 4096);
 }
 
 bool IsTerminal(std::FILE* stream) {
   DWORD mode = 0;
   return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))), &mode) != 0;
+}
+
+void WriteText(std::FILE* stream, std::string_view utf8) {
+  if (!IsTerminal(stream)) {
+    std::fwrite(utf8.data(), 1, utf8.size(), stream);
+    return;
+  }
+  // Bytes the C library still holds for the console go before these.
+  std::fflush(stream);
+  // A console takes UTF-16 whatever its code page: UTF-8 bytes would be read
+  // in the console's code page and show as other characters.
+  const std::u16string wide = Utf8ToUtf16(utf8);
+  auto console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  const char16_t* next = wide.data();
+  size_t left = wide.size();
+  while (left > 0) {
+    // A console takes a bounded amount per call.
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(left, 8192));
+    DWORD written = 0;
+    if (!WriteConsoleW(console, next, chunk, &written, nullptr) || written == 0) return;
+    next += written;
+    left -= written;
+  }
 }
 
 void ExitProgram(int status) {

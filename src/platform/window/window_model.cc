@@ -30,7 +30,10 @@ int32_t WindowModel::AddControl(ControlSpec spec) {
   auto index = static_cast<int32_t>(controls_.size());
   byName_.emplace(spec.name, index);
   if (spec.kind == ControlKind::kStatusBar && statusBar_ < 0) statusBar_ = index;
-  controls_.push_back(ControlState{.index = index, .spec = std::move(spec)});
+  ControlState control;
+  control.index = index;
+  control.spec = std::move(spec);
+  controls_.push_back(std::move(control));
   return index;
 }
 
