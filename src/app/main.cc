@@ -7,6 +7,7 @@
 
 #include "app/command_line.h"
 #include "app/run_without_window.h"
+#include "platform/encoding/encoding.h"
 #include "platform/process/process.h"
 
 int main(int argc, char** argv) {
@@ -30,6 +31,6 @@ int main(int argc, char** argv) {
   tarvik::PrintText(stderr,
                     "tarvik: the window cannot start: %s\n"
                     "tarvik: --headless crawls without it (see --help)\n",
-                    why.c_str());
+                    tarvik::GbkToUtf8(why).c_str());
   return tarvik::kExitBadArguments;
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/encoding/encoding.h"
 #include "platform/process/process.h"
 
 namespace tarvik {
@@ -33,7 +34,7 @@ std::string HandOverTo(const char* name, int argc, char** argv) {
   const std::string program = (self.parent_path() / name).string();
   // The same process goes on as the other program: same arguments, same id.
   ::execv(program.c_str(), argv);
-  return program + ": " + std::strerror(errno);
+  return Utf8ToGbk(program + ": " + std::strerror(errno));
 }
 
 }  // namespace tarvik

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "platform/encoding/encoding.h"
 #include "platform/process/process.h"
@@ -66,10 +67,57 @@ void ExitProgram(int status) {
   _exit(status);
 }
 
+namespace {
+
+// What follows the program's own name in |commandLine|, as Windows splits
+// it: a quoted name ends at the next quote, another at the first blank.
+std::wstring_view ArgumentsOf(std::wstring_view commandLine) {
+  size_t end = 0;
+  if (!commandLine.empty() && commandLine[0] == L'"') {
+    end = commandLine.find(L'"', 1);
+    end = end == std::wstring_view::npos ? commandLine.size() : end + 1;
+  } else {
+    end = commandLine.find_first_of(L" \t");
+    if (end == std::wstring_view::npos) end = commandLine.size();
+  }
+  return commandLine.substr(end);
+}
+
+}  // namespace
+
 std::string HandOverTo(const char* name, int argc, char** argv) {
   static_cast<void>(argc);
   static_cast<void>(argv);
-  return std::string(name) + " is not part of the Windows build yet";
+  std::wstring self(32768, L'\0');
+  self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
+  const size_t slash = self.find_last_of(L"\\/");
+  std::wstring program = self.substr(0, slash == std::wstring::npos ? 0 : slash + 1);
+  for (const char* c = name; *c != '\0'; ++c) program += static_cast<wchar_t>(*c);
+  program += L".exe";
+  // The same arguments, exactly as this program was given them.
+  std::wstring commandLine = L"\"" + program + L"\"";
+  commandLine += ArgumentsOf(GetCommandLineW());
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &started)) {
+    const DWORD error = GetLastError();
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::u16string why(text, text + length);
+    LocalFree(text);
+    while (!why.empty() && (why.back() == u'\n' || why.back() == u'\r' || why.back() == u'.')) {
+      why.pop_back();
+    }
+    return Utf16ToGbk(std::u16string(program.begin(), program.end())) + ": " + Utf16ToGbk(why);
+  }
+  // The window runs on its own; this console program is done.
+  CloseHandle(started.hThread);
+  CloseHandle(started.hProcess);
+  ExitProgram(0);
 }
 
 }  // namespace tarvik
