@@ -9,7 +9,9 @@
 #      a crawl cleanly: exit status 130, no partial file;
 #   5. Chinese text shows as itself in a console (Wine makes one when the
 #      program runs on a terminal: `script` gives it one) and reaches a file
-#      as UTF-8.
+#      as UTF-8;
+#   6. the window (tests labelled "display") on a virtual display, and how
+#      long tarvik.exe takes to show it on the demo site.
 #   scripts/lib/wine_tests.sh BUILD_DIR WINEPREFIX
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -23,9 +25,9 @@ mkdir -p "$WINEPREFIX"
 "$wine" wineboot -i >/dev/null 2>&1 || true
 
 began=$SECONDS
-ctest --test-dir "$build" -j2 --timeout 120 --output-on-failure
+ctest --test-dir "$build" -j2 --timeout 120 --output-on-failure -LE display
 echo "windows: the tests passed under Wine in $((SECONDS - began)) s" \
-  "($(ctest --test-dir "$build" -N | sed -n 's/^Total Tests: //p') test programs)"
+  "($(ctest --test-dir "$build" -N -LE display | sed -n 's/^Total Tests: //p') test programs)"
 
 # The demo site comes from the Linux build, which CI has built just before.
 linux=build/src/app/tarvik
@@ -126,3 +128,48 @@ for where in console file; do
   fi
 done
 echo "windows: Chinese text shows as itself in a console and reaches a file as UTF-8"
+
+# The window on a virtual display. Windows links a Chinese font to the dialog
+# fonts; this prefix gets the same from Debian's font, so captions are drawn.
+for font in Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif" "Segoe UI"; do
+  "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+    /v "$font" /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1
+done
+display=""
+for n in $(seq 150 190); do
+  if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then display=":$n"; break; fi
+done
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null || true; cleanup' EXIT
+export DISPLAY=$display
+for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+# A Wine session draws on the display it started with: a new one for this.
+/usr/lib/wine/wineserver -k 2>/dev/null || true
+/usr/lib/wine/wineserver -w 2>/dev/null || true
+began=$SECONDS
+ctest --test-dir "$build" --timeout 300 --output-on-failure -L display
+echo "windows: the window's tests passed under Wine in $((SECONDS - began)) s"
+
+# From tarvik.exe (which hands over to tarvik-window.exe) to the window on
+# screen: the first start also starts Wine's own desktop processes, so it
+# is shown apart from the three after it.
+window_start_ms() {
+  local start end shown=""
+  start=$(date +%s%N)
+  "$wine" "$exe" --demo --out "$work/window" >"$work/window.out" 2>&1 &
+  for _ in $(seq 500); do
+    if xdotool search --onlyvisible --name '^Tarvik' >/dev/null 2>&1; then shown=1; break; fi
+    sleep 0.02
+  done
+  end=$(date +%s%N)
+  pkill -f 'tarvik-window.exe' || true
+  for _ in $(seq 100); do pgrep -f 'tarvik-window.exe' >/dev/null || break; sleep 0.05; done
+  [[ -n $shown ]] || { cat "$work/window.out" >&2; echo "windows: the window did not show" >&2; exit 1; }
+  echo $(((end - start) / 1000000))
+}
+first=$(window_start_ms)
+times=()
+for _ in 1 2 3; do times+=("$(window_start_ms)"); done
+echo "windows: tarvik.exe showed its window on the demo site in ${times[*]} ms under Wine" \
+  "(the first start, with Wine's desktop, ${first} ms)"
