@@ -2,6 +2,8 @@
 // the Qt view draws elsewhere.
 #include <windows.h>
 
+#include <objbase.h>
+
 #include <memory>
 #include <string>
 
@@ -25,16 +27,32 @@ void SayWhy(const std::string& utf8) {
   MessageBoxW(nullptr, WideFromGbk(Utf8ToGbk(utf8)).c_str(), L"Tarvik", MB_OK | MB_ICONERROR);
 }
 
+// COM on the calling thread while it lives.
+class ComApartment {
+ public:
+  ComApartment() : ok_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+  ~ComApartment() {
+    if (ok_) CoUninitialize();
+  }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+
+ private:
+  bool ok_;
+};
+
 }  // namespace
 
 int RunWindow(int argc, char** argv, const AppOptions& options) {
   static_cast<void>(argc);
   static_cast<void>(argv);
+  // COM for the shell's dialogs and Explorer, on this, the window thread.
+  const ComApartment com;
   std::unique_ptr<DemoSite> demoSite;
   if (!PrepareNetwork(options, &demoSite)) {
     SayWhy(
-        "The network settings on the command line cannot be used; tarvik.exe with the same "
-        "options says why.");
+        "The network settings on the command line cannot be used (tarvik.exe --headless "
+        "with the same options says why).");
     return kExitBadArguments;
   }
   WindowModel model;
@@ -45,8 +63,8 @@ int RunWindow(int argc, char** argv, const AppOptions& options) {
   std::unique_ptr<Crawl> crawl = PrepareCrawl(options, mainWindow);
   if (!crawl) {
     SayWhy(
-        "The settings on the command line cannot be used; tarvik.exe with the same options "
-        "says why.");
+        "The settings on the command line cannot be used (tarvik.exe --headless with the "
+        "same options says why).");
     return kExitBadArguments;
   }
   int status = 0;

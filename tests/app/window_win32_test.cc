@@ -8,6 +8,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -80,6 +82,7 @@ class WindowWin32Test : public ::testing::Test {
     do {
       MSG message;
       while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) quitSeen_ = true;
         TranslateMessage(&message);
         DispatchMessageW(&message);
       }
@@ -121,10 +124,10 @@ class WindowWin32Test : public ::testing::Test {
     if (!SendMessageW(bar, SB_ISSIMPLE, 0, 0)) return {};
     // Windows names the simple text SB_SIMPLEID; Wine gives it for any part.
     for (WPARAM part : {WPARAM{SB_SIMPLEID}, WPARAM{0}}) {
-      std::wstring text(512, L'\0');
+      std::wstring text(LOWORD(SendMessageW(bar, SB_GETTEXTLENGTHW, part, 0)) + 1, L'\0');
       const auto length =
           LOWORD(SendMessageW(bar, SB_GETTEXTW, part, reinterpret_cast<LPARAM>(text.data())));
-      text.resize(length);
+      text.resize(std::min<size_t>(length, text.size() - 1));
       if (!text.empty()) return text;
     }
     return {};
@@ -149,6 +152,7 @@ class WindowWin32Test : public ::testing::Test {
   std::unique_ptr<MainWindow> main_;
   std::unique_ptr<Crawl> crawl_;
   std::unique_ptr<Win32Window> window_;
+  bool quitSeen_ = false;
 };
 
 TEST_F(WindowWin32Test, CrawlsToTheEndFollowingTheNewestRowThenPausesAndStops) {
@@ -193,6 +197,83 @@ TEST_F(WindowWin32Test, CrawlsToTheEndFollowingTheNewestRowThenPausesAndStops) {
   EXPECT_EQ(Enabled(), "1000");
 }
 
+// Like a terminal, the results list follows its newest row while the user
+// leaves it at the bottom, whatever pages they turn, and stays where they
+// scrolled to otherwise.
+TEST_F(WindowWin32Test, TheListFollowsTheNewestRowOnlyFromTheBottom) {
+  StartSite();
+  HWND list = Control(kListResults);
+  auto addRows = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      const int row = model_.ListAppendRow(kListResults);
+      model_.ListSetCell(kListResults, row, 0, std::to_string(row + 1));
+      model_.ListShowRow(kListResults, row);
+    }
+    window_->Refresh();
+  };
+  auto lastRowVisible = [&] {
+    return ListView_GetTopIndex(list) + ListView_GetCountPerPage(list) >=
+           ListView_GetItemCount(list);
+  };
+  addRows(60);
+  EXPECT_TRUE(lastRowVisible());
+  window_->ShowPage(1);  // rows arrive while the list is hidden
+  addRows(30);
+  window_->ShowPage(0);
+  window_->Refresh();
+  EXPECT_TRUE(lastRowVisible());
+
+  ListView_Scroll(list, 0, -100000);  // the user goes to the top to read
+  ASSERT_EQ(ListView_GetTopIndex(list), 0);
+  window_->ShowPage(1);
+  window_->ShowPage(0);
+  addRows(20);
+  EXPECT_EQ(ListView_GetTopIndex(list), 0);
+  ListView_Scroll(list, 0, 100000);  // and back to the bottom
+  addRows(20);
+  EXPECT_TRUE(lastRowVisible());
+}
+
+// The keys work as in the Qt window: Enter opens the focused row; a spin box
+// keeps what the user is typing; a button that goes grey hands the focus on
+// (so Esc can stop a crawl started with a click).
+TEST_F(WindowWin32Test, KeysReachRowsSpinBoxesAndTheNextControl) {
+  StartSite();
+  std::vector<int32_t> opened;
+  model_.SetRowHandler(kListResults, [&](int32_t action, int32_t row) {
+    if (action == WindowModel::kRowActivated) opened.push_back(row);
+  });
+  for (int i = 0; i < 3; ++i) model_.ListAppendRow(kListResults);
+  window_->Refresh();
+  HWND list = Control(kListResults);
+  SetFocus(list);
+  ListView_SetItemState(list, 1, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+  MSG enter{list, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+  EXPECT_TRUE(window_->PreTranslate(enter));
+  EXPECT_EQ(opened, std::vector<int32_t>{1});
+
+  window_->ShowPage(1);
+  HWND threads = Control(kEditDownloadThreads);
+  SetFocus(threads);
+  SetWindowTextW(threads, L"");  // on the way from "10" to "20"
+  window_->Refresh();
+  EXPECT_EQ(WindowText(threads), L"");
+  SetWindowTextW(threads, L"20");
+  window_->Refresh();
+  EXPECT_EQ(model_.GetText(kEditDownloadThreads), "20");
+
+  window_->ShowPage(0);
+  HWND start = Control(kButtonStart);
+  SetFocus(start);
+  Click(kButtonStart);
+  window_->Refresh();
+  EXPECT_FALSE(IsWindowEnabled(start));
+  EXPECT_NE(GetFocus(), nullptr);
+  EXPECT_NE(GetFocus(), start);
+  Click(kButtonStop);
+  ASSERT_TRUE(WaitForEnd());
+}
+
 TEST_F(WindowWin32Test, SettingsGoToTheirFileAndComeBack) {
   StartSite();
   window_->ShowPage(1);
@@ -224,10 +305,30 @@ TEST_F(WindowWin32Test, ClosingMidCrawlAsksThenStopsWithNoPartialFile) {
   ASSERT_TRUE(site_);
   Click(kButtonStart);
   ASSERT_TRUE(WaitUntil([&] { return crawl_->counters.downloadedCount.load() > 0; }));
-  // The close question is the model's; answered yes, the crawl stops first.
-  EXPECT_FALSE(model_.CloseQuestion().empty());
-  crawl_->StopAndWait();
-  EXPECT_FALSE(crawl_->crawlThread.IsRunning());
+  // The window asks first (a message box of its own); answered No it stays,
+  // answered Yes it goes.
+  HWND window = window_->Handle();
+  for (const int answer : {IDNO, IDYES}) {
+    std::atomic<bool> answered{false};
+    std::thread user([&] {
+      for (int i = 0; i < 1000 && !answered; ++i) {
+        HWND box = FindWindowW(L"#32770", nullptr);
+        if (box && GetWindow(box, GW_OWNER) == window) {
+          PostMessageW(box, WM_COMMAND, answer, 0);
+          answered = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    });
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    Pump(300);
+    user.join();
+    ASSERT_TRUE(answered) << "no question was asked";
+    EXPECT_EQ(IsWindow(window) != 0, answer == IDNO);
+  }
+  EXPECT_TRUE(quitSeen_);  // the program's message loop ends
+  // Then, as the program does, the crawl stops: nothing is left half-written.
+  crawl_.reset();
   EXPECT_EQ(FilesNamed(".part"), 0);
 }
 

@@ -19,7 +19,6 @@ struct Win32Window::Control {
   HWND spinner = nullptr;  // a spin edit's up-down control
   int rows = 0;            // list views: the rows the view knows of
   bool following = true;   // list views: the newest row is kept in view
-  bool userMoved = false;  // list views: the user scrolled, clicked or keyed since the last look
 };
 
 // The text of a model (GBK) as the system takes it.

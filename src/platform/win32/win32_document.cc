@@ -36,12 +36,11 @@ LRESULT CALLBACK DocumentProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
       if (document) Arrange(dialog, *document);
       return 0;
     case WM_COMMAND:
-      if (LOWORD(wParam) == kCloseId) DestroyWindow(dialog);
+      if (LOWORD(wParam) == kCloseId && document) document->done = true;
       return 0;
     case WM_CLOSE:
-      DestroyWindow(dialog);
-      return 0;
-    case WM_DESTROY:
+      // The loop of ShowDocument ends and destroys the dialog once its owner
+      // is enabled again, so the owner, not another program, comes forward.
       if (document) document->done = true;
       return 0;
     default:
@@ -69,10 +68,11 @@ void ShowDocument(HWND owner, HFONT font, const std::wstring& title, const std::
                                 title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                                 720, 520, owner, nullptr, instance, nullptr);
   if (!dialog) return;
-  document.text = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", text.c_str(),
-                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL |
-                                      ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL,
-                                  0, 0, 10, 10, dialog, nullptr, instance, nullptr);
+  document.text = CreateWindowExW(
+      WS_EX_CLIENTEDGE, L"EDIT", text.c_str(),
+      // Long lines wrap: the dialog is there to read them whole.
+      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
+      0, 0, 10, 10, dialog, nullptr, instance, nullptr);
   document.close =
       CreateWindowExW(0, L"BUTTON", L"\x5173\x95ED",  // 关闭
                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 10, 10, dialog,
@@ -82,8 +82,10 @@ void ShowDocument(HWND owner, HFONT font, const std::wstring& title, const std::
   }
   SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&document));
   Arrange(dialog, document);
-  // Modal: the owner waits (its timers still run) until the dialog closes.
-  if (owner) EnableWindow(owner, FALSE);
+  // Modal: the owner waits (its timers still run) until the dialog closes;
+  // one disabled already (under another dialog) stays so.
+  const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
+  if (ownerWasEnabled) EnableWindow(owner, FALSE);
   ShowWindow(dialog, SW_SHOW);
   SetFocus(document.close);
   MSG message;
@@ -92,12 +94,12 @@ void ShowDocument(HWND owner, HFONT font, const std::wstring& title, const std::
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
-  if (owner) {
-    EnableWindow(owner, TRUE);
-    SetForegroundWindow(owner);
-  }
+  const bool quit = !document.done;
+  if (ownerWasEnabled) EnableWindow(owner, TRUE);
+  SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
+  DestroyWindow(dialog);
   // A quit asked for while the dialog was open is the caller's to see.
-  if (!document.done) PostQuitMessage(static_cast<int>(message.wParam));
+  if (quit) PostQuitMessage(static_cast<int>(message.wParam));
 }
 
 }  // namespace tarvik

@@ -91,7 +91,12 @@ bool Win32Toolkit::OpenFolder(std::string_view path) {
 }
 
 void Win32Toolkit::CopyText(std::string_view text) {
-  const std::wstring wide = WideFromGbk(text);
+  // Text on the Windows clipboard ends its lines in CR LF.
+  std::wstring wide;
+  for (wchar_t c : WideFromGbk(text)) {
+    if (c == L'\n' && (wide.empty() || wide.back() != L'\r')) wide += L'\r';
+    wide += c;
+  }
   if (!OpenClipboard(owner_)) return;
   EmptyClipboard();
   const size_t bytes = (wide.size() + 1) * sizeof(wchar_t);

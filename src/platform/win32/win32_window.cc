@@ -60,7 +60,7 @@ Win32Window::Win32Window(WindowModel& model) : model_(model) {
   if (!window_) return;
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc));
-  MakeFont();
+  MakeFont();  // the first: nothing to let go of
   Build();
   SetTimer(window_, kRefreshTimer, kRefreshMilliseconds, nullptr);
 }
@@ -75,7 +75,7 @@ Win32Window::~Win32Window() {
 
 int Win32Window::Scale(int value) const { return MulDiv(value, dpi_, 96); }
 
-void Win32Window::MakeFont() {
+HFONT Win32Window::MakeFont() {
   // The system's message font (the one dialogs use), at this window's DPI.
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof(metrics);
@@ -84,10 +84,12 @@ void Win32Window::MakeFont() {
     metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, dpi_, systemDpi);
     HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
     if (font) {
-      if (font_) DeleteObject(font_);
+      HFONT old = font_;
       font_ = font;
+      return old;
     }
   }
+  return nullptr;
 }
 
 void Win32Window::Build() {
@@ -252,6 +254,7 @@ void Win32Window::Layout() {
     const int height = place.bottom - place.top;
     growth[i] = {width - Scale(control.spec.place.width),
                  height - Scale(control.spec.place.height)};
+    Settle(static_cast<int32_t>(i));
     if (control.spinner) {
       const int spinWidth = GetSystemMetrics(SM_CXVSCROLL);
       MoveWindow(control.handle, place.left, place.top, width - spinWidth, height, TRUE);
@@ -301,8 +304,10 @@ void Win32Window::FitColumns(int32_t index) {
 }
 
 void Win32Window::ShowPageControls(int32_t tab, int page) {
-  for (Control& control : controls_) {
+  for (size_t i = 0; i < controls_.size(); ++i) {
+    Control& control = controls_[i];
     if (control.spec.tab != tab) continue;
+    if (control.spec.page != page) Settle(static_cast<int32_t>(i));
     const int show = control.spec.page == page ? SW_SHOWNA : SW_HIDE;
     ShowWindow(control.handle, show);
     if (control.spinner) ShowWindow(control.spinner, show);
@@ -322,10 +327,11 @@ void Win32Window::ShowPage(int page) {
 LRESULT CALLBACK Win32Window::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (!self) return DefWindowProcW(window, message, wParam, lParam);
-  return self->OnMessage(message, wParam, lParam);
+  if (message == WM_NCDESTROY) SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+  return self->OnMessage(window, message, wParam, lParam);
 }
 
-LRESULT Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Win32Window::OnMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_TIMER:
       if (wParam == kRefreshTimer) {
@@ -353,10 +359,12 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       const int old = dpi_;
       dpi_ = HIWORD(wParam);
       base_ = {MulDiv(base_.cx, dpi_, old), MulDiv(base_.cy, dpi_, old)};
-      MakeFont();
+      HFONT oldFont = MakeFont();
       for (Control& control : controls_) {
         SendMessageW(control.handle, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
       }
+      // Only once no control holds it any more.
+      if (oldFont) DeleteObject(oldFont);
       const auto* suggested = reinterpret_cast<const RECT*>(lParam);
       SetWindowPos(window_, nullptr, suggested->left, suggested->top,
                    suggested->right - suggested->left, suggested->bottom - suggested->top,
@@ -375,6 +383,21 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       SetBkMode(context, TRANSPARENT);
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }
+    case WM_ACTIVATE:
+      // The control the user was in gets the focus back when the window
+      // does (after a message box, a dialog or another program).
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(window_, focus)) lastFocus_ = focus;
+      }
+      break;
+    case WM_SETFOCUS:
+      if (lastFocus_ && IsWindow(lastFocus_) && IsWindowEnabled(lastFocus_) &&
+          IsWindowVisible(lastFocus_)) {
+        SetFocus(lastFocus_);
+        return 0;
+      }
+      break;
     case WM_CLOSE: {
       const std::string question = model_.CloseQuestion();
       if (!question.empty() &&
@@ -393,7 +416,7 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return DefWindowProcW(window_, message, wParam, lParam);
+  return DefWindowProcW(handle, message, wParam, lParam);
 }
 
 void Win32Window::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -415,6 +438,9 @@ void Win32Window::OnCommand(WPARAM wParam, LPARAM lParam) {
       break;
     case ControlKind::kEdit:
     case ControlKind::kSpinEdit:
+      if (code == EN_KILLFOCUS && control.spec.kind == ControlKind::kSpinEdit) {
+        ApplyState(index);  // the number the model kept
+      }
       if (code == EN_CHANGE) {
         model_.SetText(name, GbkFromWide(WindowText(control.handle)));
         model_.UserChanged(name);
@@ -448,7 +474,8 @@ LRESULT Win32Window::OnNotify(const NMHDR& header) {
 void Win32Window::Refresh() {
   if (!window_) return;
   ShowNotices();
-  if (model_.LastChangeId() == seen_) return;
+  // A message box's loop may have let the window be closed.
+  if (!window_ || model_.LastChangeId() == seen_) return;
   ChangeBatch batch = model_.ChangesSince(seen_);
   seen_ = batch.lastId;
   if (batch.everything) {
@@ -492,6 +519,15 @@ void Win32Window::ApplyState(int32_t index) {
   const ControlSpec spec = model_.Control(index);
   HWND handle = control.handle;
   applying_ = true;
+  if (!spec.enabled) {
+    // A control that loses the focus by being disabled hands it on, so the
+    // keys (Esc, Ctrl+Enter, Tab) keep working without a click.
+    HWND focus = GetFocus();
+    if (focus && (focus == handle || focus == control.spinner)) {
+      HWND next = GetNextDlgTabItem(window_, handle, FALSE);
+      SetFocus(next && next != handle ? next : window_);
+    }
+  }
   EnableWindow(handle, spec.enabled ? TRUE : FALSE);
   if (control.spinner) EnableWindow(control.spinner, spec.enabled ? TRUE : FALSE);
   const std::wstring text = WideFromGbk(spec.text);
@@ -500,10 +536,20 @@ void Win32Window::ApplyState(int32_t index) {
     case ControlKind::kButton:
       if (WindowText(handle) != text) SetWindowTextW(handle, text.c_str());
       break;
-    case ControlKind::kEdit:
     case ControlKind::kSpinEdit:
-      // Setting an equal text would only move the user's cursor.
+      // The model keeps a number of the box's range: what the user is typing
+      // ("" on the way to "20") is shown again once they leave the box.
+      if (GetFocus() == handle) break;
       if (WindowText(handle) != text) SetWindowTextW(handle, text.c_str());
+      break;
+    case ControlKind::kEdit:
+      // Setting an equal text would only move the user's cursor.
+      if (WindowText(handle) != text) {
+        SetWindowTextW(handle, text.c_str());
+        if (GetFocus() == handle) {
+          SendMessageW(handle, EM_SETSEL, text.size(), static_cast<LPARAM>(text.size()));
+        }
+      }
       break;
     case ControlKind::kCheckBox:
       if (WindowText(handle) != text) SetWindowTextW(handle, text.c_str());
@@ -560,10 +606,20 @@ void Win32Window::ShowStatusText(const std::wstring& text) {
 }
 
 void Win32Window::ShowNotices() {
-  // A message box runs its own loop, which goes on refreshing: the notices
-  // that arrive meanwhile wait for it to close.
-  if (noticeShowing_) return;
-  for (const Notice& notice : model_.TakeNotices()) {
+  for (Notice& notice : model_.TakeNotices()) waiting_.push_back(std::move(notice));
+  while (!waiting_.empty() && window_) {
+    auto next = waiting_.begin();
+    // A passing text shows at once; a message box or document waits while
+    // anything modal is open over the window (a question, a menu, a dialog,
+    // another box), so no two are ever stacked.
+    const bool modalOpen = noticeShowing_ || menuOpen_ || !IsWindowEnabled(window_);
+    if (modalOpen) {
+      next = std::find_if(waiting_.begin(), waiting_.end(),
+                          [](const Notice& n) { return n.kind == NoticeKind::kStatus; });
+      if (next == waiting_.end()) return;
+    }
+    const Notice notice = std::move(*next);
+    waiting_.erase(next);
     switch (notice.kind) {
       case NoticeKind::kAlert:
         noticeShowing_ = true;
@@ -609,6 +665,25 @@ bool Win32Window::PreTranslate(MSG& message) {
     const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
     if (message.wParam == VK_RETURN && control && ClickShortcut("Ctrl+Return")) return true;
     if (message.wParam == VK_ESCAPE && !control && ClickShortcut("Esc")) return true;
+    if (message.wParam == VK_RETURN && !control) {
+      // Enter opens the focused row of a list and clicks the focused button
+      // (however it got the focus), as in the Qt window.
+      const int32_t index = IndexOfHandle(message.hwnd);
+      const ControlKind kind =
+          index >= 0 ? controls_[static_cast<size_t>(index)].spec.kind : ControlKind::kLabel;
+      if (kind == ControlKind::kList) {
+        const int item = ListView_GetNextItem(message.hwnd, -1, LVNI_FOCUSED);
+        if (item >= 0) {
+          model_.RowAction(controls_[static_cast<size_t>(index)].spec.name,
+                           WindowModel::kRowActivated, ModelRow(index, item));
+        }
+        return true;
+      }
+      if (kind == ControlKind::kButton) {
+        SendMessageW(message.hwnd, BM_CLICK, 0, 0);
+        return true;
+      }
+    }
   }
   // Tab and Shift+Tab between controls, Enter on the focused button.
   return IsDialogMessageW(window_, &message) != 0;

@@ -21,6 +21,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,10 +72,12 @@ class Win32Window {
   struct Control;
 
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT OnMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
   void Build();
   void MakeControl(int32_t index);
-  void MakeFont();
+  // Makes the font for the current DPI; returns the one it replaces, for
+  // the caller to delete once no control uses it.
+  HFONT MakeFont();
   void Layout();
   void FitColumns(int32_t index);
   RECT PlaceOf(int32_t index, const std::vector<SIZE>& growth) const;
@@ -90,6 +93,7 @@ class Win32Window {
   void ShowRowMenu(int32_t index, int viewRow);
   int32_t ModelRow(int32_t index, int viewRow) const;
   bool LastRowVisible(int32_t index) const;
+  void Settle(int32_t index);
   void KeepFollowing();
   void ShowStatusText(const std::wstring& text);
   bool ClickShortcut(const std::string& shortcut);
@@ -103,7 +107,10 @@ class Win32Window {
   std::vector<Control> controls_;  // by control index
   SIZE base_{};                    // the client size the places are given for (scaled)
   std::wstring lastStatusMessage_;
-  bool noticeShowing_ = false;  // a message box is open: notices wait
+  std::deque<Notice> waiting_;  // notices taken from the model, not shown yet
+  bool noticeShowing_ = false;  // a message box or document of ours is open
+  bool menuOpen_ = false;       // a row menu is open
+  HWND lastFocus_ = nullptr;    // the control that had the focus when the window lost it
   bool applying_ = false;       // the view itself is changing a control
   UINT_PTR passingNoticeTimer_ = 0;
   std::wstring scratch_;  // the text handed to a list view while it paints

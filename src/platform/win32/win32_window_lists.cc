@@ -25,14 +25,25 @@ bool Win32Window::LastRowVisible(int32_t index) const {
   return top + perPage >= control.rows;
 }
 
+void Win32Window::Settle(int32_t index) {
+  Control& control = controls_[static_cast<size_t>(index)];
+  // Whether the list follows the newest rows is where the user left it,
+  // looked at before the view changes it (rows, size, page): the list view
+  // answers at once, whatever scrolled it.
+  if (control.spec.kind == ControlKind::kList && IsWindowVisible(control.handle)) {
+    control.following = LastRowVisible(index);
+  }
+}
+
 void Win32Window::ApplyList(int32_t index, bool reset, int showRow) {
   Control& control = controls_[static_cast<size_t>(index)];
   if (control.spec.kind != ControlKind::kList) return;
-  // Whether the list follows the newest rows is decided where the user left
-  // it, looked at once after each of their moves (scroll, click, key).
-  if (control.userMoved && IsWindowVisible(control.handle)) {
-    control.following = LastRowVisible(index);
-    control.userMoved = false;
+  if (reset) {
+    // A list emptied starts over at its bottom, with nothing selected.
+    control.following = true;
+    ListView_SetItemState(control.handle, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  } else {
+    Settle(index);
   }
   const int rows = model_.ListRowCount(index);
   if (reset || rows != control.rows) {
@@ -45,9 +56,12 @@ void Win32Window::ApplyList(int32_t index, bool reset, int showRow) {
   }
   InvalidateRect(control.handle, nullptr, FALSE);
   // Like a terminal, the view follows the newest rows only while the user
-  // has not scrolled away from them.
+  // has not scrolled away from them; a row shown away from the bottom (a
+  // retried gallery's) stops it.
   if (showRow >= 0 && control.following && !control.spec.newestFirst && rows > 0) {
-    ListView_EnsureVisible(control.handle, rows - 1, FALSE);
+    const int target = std::min(showRow, rows - 1);
+    ListView_EnsureVisible(control.handle, target, FALSE);
+    if (target < rows - 1) control.following = LastRowVisible(index);
   }
 }
 
@@ -110,10 +124,8 @@ void Win32Window::OnListNotify(int32_t index, const NMHDR& header, LRESULT* resu
       if (click.iItem >= 0) ShowRowMenu(index, click.iItem);
       return;
     }
-    case NM_CLICK:
-    case LVN_KEYDOWN:
-    case LVN_ENDSCROLL:
-      control.userMoved = true;
+    case LVN_ODFINDITEMW:
+      *result = -1;  // typing does not jump to a row
       return;
     default:
       break;
@@ -134,9 +146,12 @@ void Win32Window::ShowRowMenu(int32_t index, int viewRow) {
   }
   POINT at{};
   GetCursorPos(&at);
+  menuOpen_ = true;  // message boxes wait for the menu
   const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x,
                                     at.y, 0, window_, nullptr);
+  menuOpen_ = false;
   DestroyMenu(menu);
+  if (!window_) return;
   if (chosen > 0) model_.RowAction(control.spec.name, chosen - 1, row);
 }
 
