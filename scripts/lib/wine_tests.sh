@@ -29,6 +29,15 @@ ctest --test-dir "$build" -j2 --timeout 120 --output-on-failure -LE display
 echo "windows: the tests passed under Wine in $((SECONDS - began)) s" \
   "($(ctest --test-dir "$build" -N -LE display | sed -n 's/^Total Tests: //p') test programs)"
 
+# The program itself: a 64-bit Windows executable that answers as on Linux.
+x86_64-w64-mingw32-objdump -f "$exe" | grep -q 'file format pei-x86-64' ||
+  { echo "windows: $exe is not a 64-bit Windows program" >&2; exit 1; }
+version=$("$wine" "$exe" --version | tr -d '\r')
+[[ $version == "tarvik "* ]] || { echo "windows: --version said '$version'" >&2; exit 1; }
+"$wine" "$exe" --help | grep -q -- '--headless' ||
+  { echo "windows: --help does not list --headless" >&2; exit 1; }
+echo "windows: $exe is PE32+ x86-64; --version says '$version'; --help lists the options"
+
 # The demo site comes from the Linux build, which CI has built just before.
 linux=build/src/app/tarvik
 [[ -x $linux ]] || scripts/setup
