@@ -154,7 +154,7 @@ TEST_F(MainWindowTest, EveryControlStartsAsDefined) {
   EXPECT_EQ(window_.StatusText(1), Gbk("正在采集任务数："));
   EXPECT_EQ(window_.StatusText(2), Gbk("正在下载的任务数："));
 
-  EXPECT_EQ(window_.FindEditBoxes().size(), 18u);
+  EXPECT_EQ(window_.FindEditBoxes().size(), 19u);
   for (int n = 1; n <= 11; ++n) {
     EXPECT_GE(window_.IndexOf(Gbk("标签") + std::to_string(n)), 0) << n;
   }
@@ -265,6 +265,8 @@ TEST_F(MainWindowTest, CrawlButtonsRunTheirHandlers) {
        .describeRow = {},
        .onRetryRow = [&](int32_t row) { clicked.push_back("retry " + std::to_string(row)); },
        .canRetryRow = [](int32_t row) { return row == 0; },
+       .onRetryAll = {},
+       .canRetryAll = {},
        .isBusy = {}});
   // Disabled until a crawl gives them something to do.
   for (const char* button : {kButtonStop, kButtonContinue, kButtonPause}) {
