@@ -48,6 +48,42 @@ int ScreenDpi() {
   return dpi > 0 ? dpi : 96;
 }
 
+// A function of user32.dll that older Windows lacks, or nullptr there.
+template <typename Function>
+Function User32Function(const char* name) {
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  return user32 ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(user32, name)))
+                : nullptr;
+}
+
+// The DPI of the monitor |window| is on (Windows 10 1607 and later), else
+// the screen's.
+int WindowDpi(HWND window) {
+  static const auto getDpi = User32Function<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+  const UINT dpi = getDpi && window ? getDpi(window) : 0;
+  return dpi > 0 ? static_cast<int>(dpi) : ScreenDpi();
+}
+
+// The outer size of a window whose client area is |client|, at |dpi|.
+SIZE OuterSize(SIZE client, int dpi) {
+  static const auto adjust =
+      User32Function<BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
+  RECT outer{0, 0, client.cx, client.cy};
+  if (adjust) {
+    adjust(&outer, WS_OVERLAPPEDWINDOW, FALSE, WS_EX_CONTROLPARENT, static_cast<UINT>(dpi));
+  } else {
+    AdjustWindowRectEx(&outer, WS_OVERLAPPEDWINDOW, FALSE, WS_EX_CONTROLPARENT);
+  }
+  return {outer.right - outer.left, outer.bottom - outer.top};
+}
+
+// The width of a vertical scroll bar at |dpi|.
+int ScrollBarWidth(int dpi) {
+  static const auto metric = User32Function<int(WINAPI*)(int, UINT)>("GetSystemMetricsForDpi");
+  if (metric) return metric(SM_CXVSCROLL, static_cast<UINT>(dpi));
+  return MulDiv(GetSystemMetrics(SM_CXVSCROLL), dpi, ScreenDpi());
+}
+
 }  // namespace
 
 Win32Window::Win32Window(WindowModel& model) : model_(model) {
@@ -58,6 +94,8 @@ Win32Window::Win32Window(WindowModel& model) : model_(model) {
                             CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                             GetModuleHandleW(nullptr), nullptr);
   if (!window_) return;
+  // Places are drawn at the scale of the monitor the window is on.
+  dpi_ = WindowDpi(window_);
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc));
   MakeFont();  // the first: nothing to let go of
@@ -116,11 +154,10 @@ void Win32Window::Build() {
     }
   }
   // The model gives the outer place; the client area is what the controls need.
-  RECT outer{0, 0, base_.cx, base_.cy};
-  AdjustWindowRectEx(&outer, WS_OVERLAPPEDWINDOW, FALSE, WS_EX_CONTROLPARENT);
+  const SIZE outer = OuterSize(base_, dpi_);
   const Rect place = model_.Place();
-  SetWindowPos(window_, nullptr, Scale(place.x), Scale(place.y), outer.right - outer.left,
-               outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(window_, nullptr, Scale(place.x), Scale(place.y), outer.cx, outer.cy,
+               SWP_NOZORDER | SWP_NOACTIVATE);
   for (int32_t i = 0; i < count; ++i) {
     if (controls_[i].spec.kind == ControlKind::kTab) {
       ShowPageControls(i, controls_[i].spec.currentPage);
@@ -256,7 +293,7 @@ void Win32Window::Layout() {
                  height - Scale(control.spec.place.height)};
     Settle(static_cast<int32_t>(i));
     if (control.spinner) {
-      const int spinWidth = GetSystemMetrics(SM_CXVSCROLL);
+      const int spinWidth = ScrollBarWidth(dpi_);
       MoveWindow(control.handle, place.left, place.top, width - spinWidth, height, TRUE);
       MoveWindow(control.spinner, place.left + width - spinWidth, place.top, spinWidth, height,
                  TRUE);
@@ -347,10 +384,9 @@ LRESULT Win32Window::OnMessage(HWND handle, UINT message, WPARAM wParam, LPARAM 
       return 0;
     case WM_GETMINMAXINFO: {
       // Smaller than the places were made for, some control would be cut off.
-      RECT outer{0, 0, base_.cx, base_.cy};
-      AdjustWindowRectEx(&outer, WS_OVERLAPPEDWINDOW, FALSE, WS_EX_CONTROLPARENT);
+      const SIZE outer = OuterSize(base_, dpi_);
       auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-      limits->ptMinTrackSize = {outer.right - outer.left, outer.bottom - outer.top};
+      limits->ptMinTrackSize = {outer.cx, outer.cy};
       return 0;
     }
     case WM_DPICHANGED: {
@@ -365,6 +401,12 @@ LRESULT Win32Window::OnMessage(HWND handle, UINT message, WPARAM wParam, LPARAM 
       }
       // Only once no control holds it any more.
       if (oldFont) DeleteObject(oldFont);
+      for (const Control& control : controls_) {
+        for (size_t c = 0; c < control.spec.columns.size(); ++c) {
+          ListView_SetColumnWidth(control.handle, static_cast<int>(c),
+                                  Scale(control.spec.columns[c].width));
+        }
+      }
       const auto* suggested = reinterpret_cast<const RECT*>(lParam);
       SetWindowPos(window_, nullptr, suggested->left, suggested->top,
                    suggested->right - suggested->left, suggested->bottom - suggested->top,
