@@ -92,7 +92,9 @@ bool ApplySettings(const AppOptions& options, WindowModel& window, SettingsFile&
   // Paths are GBK inside: one that is not UTF-8 (a Latin-1 name, say) has no
   // faithful form there and would name another folder or file.
   const std::pair<const char*, const std::optional<std::string>*> paths[] = {
-      {"--out", &options.outDir}, {"--config", &options.configFile}};
+      {"--out", &options.outDir},
+      {"--config", &options.configFile},
+      {"--cookies", &options.cookiesFile}};
   for (const auto& [flag, path] : paths) {
     if (*path && !IsValidUtf8(**path)) {
       PrintText(stderr, "tarvik: %s: the path %s is not valid UTF-8; name it in UTF-8\n", flag,
@@ -137,6 +139,7 @@ bool ApplySettings(const AppOptions& options, WindowModel& window, SettingsFile&
   if (options.proxy) window.SetText(kEditProxy, Utf8ToGbk(*options.proxy));
   if (options.userAgent) window.SetText(kEditUserAgent, Utf8ToGbk(*options.userAgent));
   if (options.cookie) window.SetText(kEditCookie, Utf8ToGbk(*options.cookie));
+  if (options.cookiesFile) window.SetText(kEditCookieFile, Utf8ToGbk(*options.cookiesFile));
   if (options.rate) window.SetText(kEditRate, Utf8ToGbk(*options.rate));
   if (options.attempts) window.SetText(kEditAttempts, Utf8ToGbk(*options.attempts));
   if (options.pauseMs) window.SetText(kEditPause, Utf8ToGbk(*options.pauseMs));

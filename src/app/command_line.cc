@@ -62,6 +62,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
   app.add_option("--user-agent", options->userAgent, "User-Agent of every request");
   app.add_option("--cookie", options->cookie,
                  "Cookie text sent with every request, e.g. 'age_ok=1; sid=abc'");
+  app.add_option("--cookies", options->cookiesFile,
+                 "A cookies.txt (Netscape format, as browsers' export extensions and curl "
+                 "write) whose cookies go with the requests they match; only read");
   app.add_option("--rate", options->rate,
                  "at most N requests per second to each host (0: no limit, the default)");
   app.add_option("--attempts", options->attempts,

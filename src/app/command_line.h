@@ -31,6 +31,7 @@ struct AppOptions {
   std::optional<std::string> proxy;
   std::optional<std::string> userAgent;
   std::optional<std::string> cookie;
+  std::optional<std::string> cookiesFile;
   std::optional<std::string> rate;
   std::optional<std::string> attempts;
   std::optional<std::string> pauseMs;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace tarvik {
@@ -48,6 +49,10 @@ struct DemoOptions {
   // Every picture request answered 429 with "Retry-After: <this>" (seconds):
   // a site that asks for a long pause. 0 for none.
   int pictureRetryAfterSeconds = 0;
+  // A cookie ("name=value") every page and picture request must carry, as a
+  // site behind a login or an age check wants; others are answered 403.
+  // Empty for none.
+  std::string requiredCookie;
   // Bytes of filler inside each picture (comment segments behind its start
   // marker, rounded up to whole segments), made as they are sent: pictures of
   // any size without holding them.

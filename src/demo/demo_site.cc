@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <optional>
+#include <string_view>
 
 #include <httplib.h>
 
@@ -13,6 +14,21 @@
 namespace tarvik {
 
 namespace {
+
+// Whether the Cookie header |header| holds the pair |wanted| ("name=value").
+bool HasCookie(std::string_view header, std::string_view wanted) {
+  size_t at = 0;
+  while (at <= header.size()) {
+    size_t end = header.find(';', at);
+    if (end == std::string_view::npos) end = header.size();
+    std::string_view pair = header.substr(at, end - at);
+    while (pair.starts_with(' ')) pair.remove_prefix(1);
+    while (pair.ends_with(' ')) pair.remove_suffix(1);
+    if (pair == wanted) return true;
+    at = end + 1;
+  }
+  return false;
+}
 
 constexpr int kListenBacklog = 1024;
 constexpr size_t kKeepAliveMaxRequests = 1000000;
@@ -194,6 +210,10 @@ void DemoSite::Handle(const httplib::Request& request, httplib::Response& respon
   } else if (request.method != "GET" && request.method != "HEAD") {
     Answer(response, 405, "405 Method Not Allowed");
     logged = 405;
+  } else if (!options_.requiredCookie.empty() &&
+             !HasCookie(request.get_header_value("Cookie"), options_.requiredCookie)) {
+    Answer(response, 403, "403 Forbidden");
+    logged = 403;
   } else if (host == kDemoPageHost) {
     ServePage(request.path, response);
     logged = response.status;

@@ -88,6 +88,10 @@ inline constexpr char kEditUserAgent[] =
 inline constexpr char kEditCookie[] =
     "\xB1\xE0\xBC\xAD\xBF\xF2_\xB8\xBD\xBC\xD3"
     "Cookie";
+// 编辑框_Cookie文件: a cookies.txt whose cookies go with the requests they match
+inline constexpr char kEditCookieFile[] =
+    "\xB1\xE0\xBC\xAD\xBF\xF2_"
+    "Cookie\xCE\xC4\xBC\xFE";
 // 编辑框_每秒请求数: requests per second per host (0: no limit)
 inline constexpr char kEditRate[] =
     "\xB1\xE0\xBC\xAD\xBF\xF2_\xC3\xBF\xC3\xEB\xC7\xEB\xC7\xF3\xCA\xFD";

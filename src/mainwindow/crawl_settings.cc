@@ -49,6 +49,8 @@ std::string CrawlSettings::UserAgent() const { return window_.GetText(kEditUserA
 
 std::string CrawlSettings::ExtraCookie() const { return window_.GetText(kEditCookie); }
 
+std::string CrawlSettings::CookiesFilePath() const { return window_.GetText(kEditCookieFile); }
+
 std::string CrawlSettings::RequestsPerSecondText() const { return window_.GetText(kEditRate); }
 
 std::string CrawlSettings::AttemptsText() const { return window_.GetText(kEditAttempts); }

@@ -51,6 +51,8 @@ class CrawlSettings {
   std::string Proxy() const;
   std::string UserAgent() const;
   std::string ExtraCookie() const;
+  // The cookies.txt named in its box (GBK); empty for none.
+  std::string CookiesFilePath() const;
   std::string RequestsPerSecondText() const;
   std::string AttemptsText() const;
   std::string PauseText() const;

@@ -146,7 +146,8 @@ void AddMainWindowControls(WindowModel& window) {
       {kEditCookie, ControlKind::kEdit, "", {96, 277, 192, 24}, kConfigPage},
       {kEditRate, ControlKind::kEdit, "0", {382, 277, 40, 24}, kConfigPage},
       {kEditAttempts, ControlKind::kEdit, "3", {490, 277, 32, 24}, kConfigPage},
-      {kCheckVerifyTls, ControlKind::kCheckBox, "验证TLS证书", {96, 311, 112, 24}, kConfigPage},
+      {kCheckVerifyTls, ControlKind::kCheckBox, "验证TLS证书", {500, 209, 112, 24}, kConfigPage},
+      {kEditCookieFile, ControlKind::kEdit, "", {96, 311, 192, 24}, kConfigPage},
       {kEditPause, ControlKind::kEdit, "0", {382, 311, 56, 24}, kConfigPage},
       {kEditMaxBackOff, ControlKind::kEdit, "120", {560, 311, 44, 24}, kConfigPage},
       {kButtonTestRules, ControlKind::kButton, "测试规则", {532, 97, 72, 28}, kConfigPage},
@@ -155,7 +156,7 @@ void AddMainWindowControls(WindowModel& window) {
   // The boxes holding addresses and patterns take the extra width.
   const char* const wideBoxes[] = {kEditSiteUrl,      kEditPictureFolder, kEditCategoryRegex,
                                    kEditGalleryRegex, kEditImageServer,   kEditProxy,
-                                   kEditCookie,       kLabelPictureRoot};
+                                   kEditCookie,       kEditCookieFile,    kLabelPictureRoot};
   for (const PageControl& control : controls) {
     ControlSpec spec = Spec(control.name, control.kind, control.text, control.place);
     // Update mode is a choice for daily runs, a first crawl walks everything;
@@ -208,6 +209,7 @@ void AddMainWindowControls(WindowModel& window) {
       {"浏览器标识", {298, 243, 80, 24}},     {"附加Cookie", {4, 277, 88, 24}},
       {"每秒请求数", {298, 277, 80, 24}},     {"尝试次数", {428, 277, 58, 24}},
       {"请求间隔毫秒", {298, 311, 80, 24}},   {"最长等待秒", {446, 311, 110, 24}},
+      {"Cookie文件", {4, 311, 88, 24}},
   };
   int32_t number = 1;
   for (const BoxLabel& label : labels) {

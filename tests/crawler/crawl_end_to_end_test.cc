@@ -308,3 +308,52 @@ TEST_F(CrawlTest, HostileTitlesWriteNothingOutsideThePictureRoot) {
 
 }  // namespace
 }  // namespace tarvik
+
+namespace tarvik {
+namespace {
+
+// A site behind an age check: every request must carry its cookie, which
+// the user has only in the cookies.txt their browser exported.
+TEST_F(CrawlTest, ASiteBehindACookieIsCrawledWithTheBrowsersCookiesFile) {
+  DemoOptions options = SiteOf(1, 1, 3, 2, 3);
+  options.requiredCookie = "age_ok=1";
+  StartSite(options);
+  CrawlToEnd();
+  EXPECT_EQ(CheckPicturesOnDisk(false), 0);  // refused at the home page
+
+  const fs::path cookies = runDir_ / "cookies.txt";
+  struct Case {
+    const char* text;
+    bool works;
+  };
+  const Case cases[] = {
+      // A line that is not a cookie refuses the start, naming the line.
+      {"# Netscape HTTP Cookie File\n.example.com\tTRUE\t/\tFALSE\tsoon\tage_ok\t1\n", false},
+      {"# Netscape HTTP Cookie File\n.example.com\tTRUE\t/\tFALSE\t0\tage_ok\t1\n"
+       "other.org\tTRUE\t/\tFALSE\t0\tnot_sent\t1\n",
+       true},
+  };
+  window_.SetText(kEditCookieFile, GbkFromFsPath(cookies));
+  for (const Case& c : cases) {
+    std::ofstream(cookies, std::ios::binary) << c.text;
+    site_->ClearRequestLog();
+    window_.TakeAlerts();
+    CrawlToEnd();
+    if (!c.works) {
+      EXPECT_TRUE(site_->RequestLog().empty());
+      EXPECT_NE(GbkToUtf8(window_.StatusMessage()).find("Cookie文件"), std::string::npos);
+      const std::vector<std::string> alerts = window_.TakeAlerts();
+      ASSERT_EQ(alerts.size(), 1u);
+      EXPECT_NE(GbkToUtf8(alerts[0]).find("line 2: the expiry"), std::string::npos) << alerts[0];
+      continue;
+    }
+    ExpectPicturesOnDisk();
+    for (const DemoRequest& request : site_->RequestLog()) {
+      EXPECT_EQ(request.cookie, "age_ok=1") << request.path;
+    }
+  }
+  EXPECT_EQ(ReadFile(cookies), cases[1].text);  // only read, never written
+}
+
+}  // namespace
+}  // namespace tarvik

@@ -1,7 +1,9 @@
 #include "crawler/politeness/network_settings.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 #include "platform/http/default_headers.h"
@@ -15,6 +17,7 @@ constexpr char kUserAgentCaption[] = "\xE4\xAF\xC0\xC0\xC6\xF7\xB1\xEA\xCA\xB6";
 constexpr char kCookieCaption[] =
     "\xB8\xBD\xBC\xD3"
     "Cookie";                                                                // 附加Cookie
+constexpr char kCookieFileCaption[] = "Cookie\xCE\xC4\xBC\xFE";              // Cookie文件
 constexpr char kRateCaption[] = "\xC3\xBF\xC3\xEB\xC7\xEB\xC7\xF3\xCA\xFD";  // 每秒请求数
 constexpr char kPauseCaption[] =
     "\xC7\xEB\xC7\xF3\xBC\xE4\xB8\xF4\xBA\xC1\xC3\xEB";  // 请求间隔毫秒
@@ -91,6 +94,15 @@ std::vector<ReportEntry> ReadNetworkSettings(const CrawlSettings& settings, Craw
     problems.push_back({ReportKind::kSetting, kCookieCaption,
                         "the cookie text holds a line break or another control character"});
   }
+  if (std::string path = TrimText(settings.CookiesFilePath()); !path.empty()) {
+    auto file = std::make_shared<CookiesFile>();
+    std::string why;
+    if (file->Load(path, &why)) {
+      read.cookiesFile = std::move(file);
+    } else {
+      problems.push_back({ReportKind::kSetting, kCookieFileCaption, why});
+    }
+  }
   std::string rate = TrimText(settings.RequestsPerSecondText());
   char* end = nullptr;
   double perSecond = rate.empty() ? 0 : std::strtod(rate.c_str(), &end);
@@ -138,6 +150,21 @@ void ApplyNetwork(HttpComponent& component, const CrawlNetwork& network) {
   component.Option(HttpComponent::kOptionIgnoreCertErrors,
                    int32_t{network.verifyTls ? 0 : kIgnoreAllCertificateErrors});
   component.SetTimeouts(kResolveTimeoutMs, kConnectTimeoutMs, kStallTimeoutMs, kStallTimeoutMs);
+}
+
+std::string CookieFor(const CrawlNetwork& network, std::string_view url) {
+  std::string cookie;
+  if (network.cookiesFile) {
+    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    cookie = network.cookiesFile->HeaderFor(url, now);
+  }
+  if (!network.cookie.empty()) {
+    if (!cookie.empty()) cookie += "; ";
+    cookie += network.cookie;
+  }
+  return cookie;
 }
 
 }  // namespace tarvik

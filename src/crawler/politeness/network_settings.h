@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "crawler/report/crawl_report.h"
+#include "http/cookies_file.h"
 #include "mainwindow/crawl_settings.h"
 #include "platform/http/http_component.h"
 
@@ -17,6 +20,8 @@ struct CrawlNetwork {
   std::string proxy;      // empty: the environment's proxy variables
   std::string userAgent;  // empty: the built-in ones
   std::string cookie;     // sent with every request; empty: none
+  // A browser's cookies (cookies.txt), each sent where it belongs; null for none.
+  std::shared_ptr<const CookiesFile> cookiesFile;
   bool verifyTls = false;
   double requestsPerSecond = 0;     // per host; 0: no limit
   int32_t attempts = 3;             // per page and picture
@@ -42,12 +47,18 @@ inline constexpr int32_t kMaxBackOffSeconds = 3600;
 // not a whole number from 1 to 10, a pause that is not a whole number of
 // milliseconds up to 600000, a longest wait that is not a whole number of
 // seconds from 1 to 3600, a cookie or user agent holding a control
-// character. |network| is filled only when nothing is wrong. Any thread.
+// character, a cookies file that cannot be read or has a malformed line
+// (its number said). |network| is filled only when nothing is wrong. Any
+// thread.
 std::vector<ReportEntry> ReadNetworkSettings(const CrawlSettings& settings, CrawlNetwork* network);
 
 // Puts |network|'s proxy (or the environment's) and certificate checks on
 // |component|, and the crawl's time-outs; they stay for every later
 // exchange. The cookie and user agent go with each request's headers.
 void ApplyNetwork(HttpComponent& component, const CrawlNetwork& network);
+
+// The Cookie header text of a request to |url|: the cookies file's cookies
+// that match it now, then the extra cookie; empty for none. Any thread.
+std::string CookieFor(const CrawlNetwork& network, std::string_view url);
 
 }  // namespace tarvik

@@ -36,10 +36,13 @@ PictureAttempt GaveUp(std::string reason) {
 
 // The header text of a picture request: the gallery page as Referer, then
 // what the settings add; FetchUrl appends the default lines.
-std::string PictureHeaders(const std::string& galleryUrl, const CrawlNetwork& network) {
+std::string PictureHeaders(const std::string& imageUrl, const std::string& galleryUrl,
+                           const CrawlNetwork& network) {
   std::string headers = "Referer:" + galleryUrl;
   if (!network.userAgent.empty()) headers += "\r\nUser-Agent: " + network.userAgent;
-  if (!network.cookie.empty()) headers += "\r\nCookie: " + network.cookie;
+  if (std::string cookie = CookieFor(network, imageUrl); !cookie.empty()) {
+    headers += "\r\nCookie: " + cookie;
+  }
   return headers;
 }
 
@@ -54,8 +57,8 @@ PictureAttempt FetchOnce(Crawl& g, const std::string& imageUrl, const std::strin
   component.SetCancelFlag(g.stopFlag);
   ApplyNetwork(component, g.network);
   PictureCheck check;
-  FetchResult fetched = FetchUrl(imageUrl, PictureHeaders(galleryUrl, g.network), component,
-                                 [&writer, &check](std::string_view piece) {
+  FetchResult fetched = FetchUrl(imageUrl, PictureHeaders(imageUrl, galleryUrl, g.network),
+                                 component, [&writer, &check](std::string_view piece) {
                                    check.Feed(piece);
                                    return writer.Write(piece);
                                  });

@@ -17,7 +17,9 @@ PageResult FetchPageOnce(HttpRequest& request, std::string_view url, const Crawl
   component->SetCancelFlag(std::move(cancel));
   ApplyNetwork(*component, network);
   // On the component itself: the request's own cookie handling stays out.
-  if (!network.cookie.empty()) component->SetRequestHeader("Cookie", network.cookie);
+  if (std::string cookie = CookieFor(network, url); !cookie.empty()) {
+    component->SetRequestHeader("Cookie", cookie);
+  }
   request.Send();
   result.attempts = 1;
   result.outcome = component->Outcome();
