@@ -23,12 +23,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <map>
-#include <set>
 #include <string>
 
 #include "platform/encoding/encoding.h"
 #include "platform/qt/list_table_model.h"
+#include "platform/window/change_summary.h"
 #include "text/text.h"
 
 namespace tarvik {
@@ -41,15 +40,6 @@ std::string ToGbk(const QString& text) { return Utf16ToGbk(text.toStdU16String()
 void Place(QWidget* widget, const Rect& place) {
   widget->setGeometry(place.x, place.y, place.width, place.height);
 }
-
-// What one batch of changes means for one list view.
-struct ListWork {
-  bool rowsAdded = false;
-  bool cleared = false;
-  int firstChanged = -1;
-  int lastChanged = -1;
-  int showRow = -1;
-};
 
 constexpr int kFlashMilliseconds = 400;
 constexpr int kFlashes = 8;
@@ -289,36 +279,11 @@ void QtWindow::Refresh() {
     ApplyAll();
     return;
   }
-  // Coalesce: each control's state is applied once, each list gets at most
-  // one row insertion and one changed range per refresh.
-  std::set<int32_t> states;
-  std::map<int32_t, ListWork> lists;
-  for (const Change& change : batch.changes) {
-    if (change.control < 0 || change.control >= static_cast<int32_t>(widgets_.size())) continue;
-    switch (change.kind) {
-      case ChangeKind::kState:
-        states.insert(change.control);
-        break;
-      case ChangeKind::kRowsAdded:
-        lists[change.control].rowsAdded = true;
-        break;
-      case ChangeKind::kRowsCleared:
-        lists[change.control].cleared = true;
-        break;
-      case ChangeKind::kCell: {
-        ListWork& work = lists[change.control];
-        work.firstChanged =
-            work.firstChanged < 0 ? change.row : std::min(work.firstChanged, change.row);
-        work.lastChanged = std::max(work.lastChanged, change.row);
-        break;
-      }
-      case ChangeKind::kShowRow:
-        lists[change.control].showRow = change.row;
-        break;
-    }
-  }
-  for (int32_t index : states) ApplyState(index);
-  for (auto& [index, work] : lists) {
+  // Each control's state is applied once, each list gets at most one row
+  // insertion and one changed range per refresh.
+  const ChangeSummary summary = SummariseChanges(batch, static_cast<int32_t>(widgets_.size()));
+  for (int32_t index : summary.states) ApplyState(index);
+  for (const auto& [index, work] : summary.lists) {
     ListTableModel* table = lists_[index];
     if (!table) continue;
     // Rows emptied and refilled since the last look may number as many as

@@ -5,10 +5,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <map>
-#include <set>
 
 #include "platform/win32/win32_control.h"
+#include "platform/window/change_summary.h"
 #include "text/text.h"
 
 namespace tarvik {
@@ -524,29 +523,10 @@ void Win32Window::Refresh() {
     ApplyAll();
     return;
   }
-  // Coalesce: each control's state is applied once, each list once.
-  std::set<int32_t> states;
-  std::map<int32_t, std::pair<bool, int>> lists;  // reset, row to show
-  for (const Change& change : batch.changes) {
-    if (change.control < 0 || change.control >= static_cast<int32_t>(controls_.size())) continue;
-    switch (change.kind) {
-      case ChangeKind::kState:
-        states.insert(change.control);
-        break;
-      case ChangeKind::kRowsCleared:
-        lists.try_emplace(change.control, std::pair{false, -1}).first->second.first = true;
-        break;
-      case ChangeKind::kRowsAdded:
-      case ChangeKind::kCell:
-        lists.try_emplace(change.control, std::pair{false, -1});
-        break;
-      case ChangeKind::kShowRow:
-        lists.try_emplace(change.control, std::pair{false, -1}).first->second.second = change.row;
-        break;
-    }
-  }
-  for (int32_t index : states) ApplyState(index);
-  for (const auto& [index, work] : lists) ApplyList(index, work.first, work.second);
+  // Each control's state is applied once, each list once.
+  const ChangeSummary summary = SummariseChanges(batch, static_cast<int32_t>(controls_.size()));
+  for (int32_t index : summary.states) ApplyState(index);
+  for (const auto& [index, work] : summary.lists) ApplyList(index, work.cleared, work.showRow);
 }
 
 void Win32Window::ApplyAll() {
