@@ -3,7 +3,6 @@
 // hands over to; everything else runs here without loading any Qt library.
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "app/command_line.h"
 #include "app/run_without_window.h"
@@ -14,20 +13,17 @@ int main(int argc, char** argv) {
   tarvik::PrepareConsole();
   // The arguments in UTF-8 on every system (Windows hands them over in
   // UTF-16).
-  std::vector<std::string> arguments = tarvik::ProgramArguments(argc, argv);
-  std::vector<char*> utf8Argv;
-  utf8Argv.reserve(arguments.size() + 1);
-  for (std::string& argument : arguments) utf8Argv.push_back(argument.data());
-  utf8Argv.push_back(nullptr);
-  const int utf8Argc = static_cast<int>(arguments.size());
+  tarvik::Utf8Arguments arguments(argc, argv);
+  const int utf8Argc = arguments.Count();
+  char** utf8Argv = arguments.Values();
 
   tarvik::AppOptions options;
-  if (auto status = tarvik::ParseCommandLine(utf8Argc, utf8Argv.data(), &options)) {
+  if (auto status = tarvik::ParseCommandLine(utf8Argc, utf8Argv, &options)) {
     tarvik::ExitProgram(*status);
   }
   if (auto status = tarvik::RunWithoutWindow(options)) tarvik::ExitProgram(*status);
 
-  const std::string why = tarvik::HandOverTo("tarvik-window", utf8Argc, utf8Argv.data());
+  const std::string why = tarvik::HandOverTo("tarvik-window", utf8Argc, utf8Argv);
   tarvik::PrintText(stderr,
                     "tarvik: the window cannot start: %s\n"
                     "tarvik: --headless crawls without it (see --help)\n",

@@ -16,6 +16,23 @@ namespace tarvik {
 // character of a path survives.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
+// ProgramArguments with the argc and argv that C-style parsers take; the
+// pointers stay valid while the object lives.
+class Utf8Arguments {
+ public:
+  Utf8Arguments(int argc, char** argv);
+  Utf8Arguments(const Utf8Arguments&) = delete;
+  Utf8Arguments& operator=(const Utf8Arguments&) = delete;
+
+  int Count() const { return static_cast<int>(arguments_.size()); }
+  // argv[0] first, a null pointer after the last.
+  char** Values() { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> arguments_;
+  std::vector<char*> pointers_;
+};
+
 // Makes a console show the program's UTF-8 output as the characters it
 // means. Nothing on Linux, whose terminals take UTF-8.
 void PrepareConsole();
