@@ -2,8 +2,6 @@
 // the Qt view draws elsewhere.
 #include <windows.h>
 
-#include <objbase.h>
-
 #include <memory>
 #include <string>
 
@@ -13,6 +11,7 @@
 #include "mainwindow/main_window.h"
 #include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
+#include "platform/win32/com_apartment.h"
 #include "platform/win32/win32_control.h"
 #include "platform/win32/win32_toolkit.h"
 #include "platform/win32/win32_window.h"
@@ -26,20 +25,6 @@ namespace {
 void SayWhy(const std::string& utf8) {
   MessageBoxW(nullptr, WideFromGbk(Utf8ToGbk(utf8)).c_str(), L"Tarvik", MB_OK | MB_ICONERROR);
 }
-
-// COM on the calling thread while it lives.
-class ComApartment {
- public:
-  ComApartment() : ok_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-  ~ComApartment() {
-    if (ok_) CoUninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-
- private:
-  bool ok_;
-};
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include "platform/fs/file_system.h"
 #include "platform/sync/pump_messages.h"
+#include "platform/win32/com_apartment.h"
 #include "platform/win32/win32_control.h"
 #include "platform/win32/win32_window.h"
 
@@ -33,27 +34,11 @@ class ComPointer {
   T* pointer_ = nullptr;
 };
 
-// COM for the calling thread while it lives.
-class ComScope {
- public:
-  ComScope()
-      : ok_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {
-  }
-  ~ComScope() {
-    if (ok_) CoUninitialize();
-  }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-
- private:
-  bool ok_;
-};
-
 }  // namespace
 
 std::string Win32Toolkit::BrowseFolder(std::string_view title, bool showFiles,
                                        std::string_view startAt) {
-  ComScope com;
+  const ComApartment com;
   ComPointer<IFileOpenDialog> dialog;
   if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
                               IID_IFileOpenDialog, reinterpret_cast<void**>(dialog.Out())))) {
