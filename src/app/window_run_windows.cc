@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/app_setup.h"
 #include "app/window_run.h"
@@ -11,6 +12,7 @@
 #include "mainwindow/main_window.h"
 #include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
+#include "platform/process/process.h"
 #include "platform/win32/com_apartment.h"
 #include "platform/win32/win32_control.h"
 #include "platform/win32/win32_toolkit.h"
@@ -33,23 +35,23 @@ int RunWindow(int argc, char** argv, const AppOptions& options) {
   static_cast<void>(argv);
   // COM for the shell's dialogs and Explorer, on this, the window thread.
   const ComApartment com;
+  // What the command line's settings are refused for is written to stderr,
+  // which a window program does not have: it is shown in a message box.
+  std::string why;
+  CaptureText(stderr, [&why](std::string_view text) { why += text; });
   std::unique_ptr<DemoSite> demoSite;
-  if (!PrepareNetwork(options, &demoSite)) {
-    SayWhy(
-        "The network settings on the command line cannot be used (tarvik.exe --headless "
-        "with the same options says why).");
-    return kExitBadArguments;
-  }
   WindowModel model;
   Win32Toolkit toolkit;
   MainWindow mainWindow(model, toolkit, DataDirectory());
-  // The last session first; what the command line says goes over it.
-  mainWindow.RestoreSession();
-  std::unique_ptr<Crawl> crawl = PrepareCrawl(options, mainWindow);
+  std::unique_ptr<Crawl> crawl;
+  if (PrepareNetwork(options, &demoSite)) {
+    // The last session first; what the command line says goes over it.
+    mainWindow.RestoreSession();
+    crawl = PrepareCrawl(options, mainWindow);
+  }
+  CaptureText(stderr, {});
   if (!crawl) {
-    SayWhy(
-        "The settings on the command line cannot be used (tarvik.exe --headless with the "
-        "same options says why).");
+    SayWhy(why.empty() ? "The settings on the command line cannot be used." : why);
     return kExitBadArguments;
   }
   int status = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,12 @@ bool IsTerminal(std::FILE* stream);
 // terminal, file or pipe gets the bytes as they are. What was written to
 // |stream| before comes out first. Main thread, or one thread at a time.
 void WriteText(std::FILE* stream, std::string_view utf8);
+
+// Hands what WriteText (and PrintText) would write to |stream| to |sink|
+// instead, until called again with an empty sink: for a program with no
+// console to write to (the window program on Windows), which shows its
+// messages itself. Main thread.
+void CaptureText(std::FILE* stream, std::function<void(std::string_view)> sink);
 
 // printf into WriteText: how the program writes its messages and results.
 #ifndef _WIN32

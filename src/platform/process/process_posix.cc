@@ -9,6 +9,7 @@
 
 #include "platform/encoding/encoding.h"
 #include "platform/process/process.h"
+#include "platform/process/text_capture.h"
 
 namespace tarvik {
 
@@ -21,6 +22,7 @@ void PrepareConsole() {}
 bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }
 
 void WriteText(std::FILE* stream, std::string_view utf8) {
+  if (Captured(stream, utf8)) return;
   std::fwrite(utf8.data(), 1, utf8.size(), stream);
 }
 

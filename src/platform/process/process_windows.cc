@@ -12,6 +12,7 @@
 
 #include "platform/encoding/encoding.h"
 #include "platform/process/process.h"
+#include "platform/process/text_capture.h"
 
 namespace tarvik {
 
@@ -40,6 +41,7 @@ bool IsTerminal(std::FILE* stream) {
 }
 
 void WriteText(std::FILE* stream, std::string_view utf8) {
+  if (Captured(stream, utf8)) return;
   if (!IsTerminal(stream)) {
     std::fwrite(utf8.data(), 1, utf8.size(), stream);
     return;
