@@ -232,6 +232,14 @@ TEST_F(WindowWin32Test, TheListFollowsTheNewestRowOnlyFromTheBottom) {
   ListView_Scroll(list, 0, 100000);  // and back to the bottom
   addRows(20);
   EXPECT_TRUE(lastRowVisible());
+
+  // The crawl may add a row between the newest row's "show me" and the
+  // view's look: that row is still the bottom, and the view keeps following.
+  model_.ListShowRow(kListResults, model_.ListAppendRow(kListResults));
+  model_.ListAppendRow(kListResults);
+  window_->Refresh();
+  addRows(20);
+  EXPECT_TRUE(lastRowVisible());
 }
 
 // The keys work as in the Qt window: Enter opens the focused row; a spin box

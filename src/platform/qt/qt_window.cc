@@ -298,7 +298,7 @@ void QtWindow::Refresh() {
     // user has not scrolled away from them.
     if (work.showRow >= 0 && following_[index] && !table->NewestFirst()) {
       auto* view = static_cast<QTableView*>(widgets_[index]);
-      if (work.showRow >= table->rowCount() - 1) {
+      if (work.showNewest || work.showRow >= table->rowCount() - 1) {
         view->scrollToBottom();
       } else {
         view->scrollTo(table->index(work.showRow, 0));  // away from the bottom: it stops

@@ -526,13 +526,14 @@ void Win32Window::Refresh() {
   // Each control's state is applied once, each list once.
   const ChangeSummary summary = SummariseChanges(batch, static_cast<int32_t>(controls_.size()));
   for (int32_t index : summary.states) ApplyState(index);
-  for (const auto& [index, work] : summary.lists) ApplyList(index, work.cleared, work.showRow);
+  for (const auto& [index, work] : summary.lists) ApplyList(index, work);
 }
 
 void Win32Window::ApplyAll() {
   for (int32_t i = 0; i < static_cast<int32_t>(controls_.size()); ++i) {
     ApplyState(i);
-    if (controls_[static_cast<size_t>(i)].spec.kind == ControlKind::kList) ApplyList(i, true, -1);
+    if (controls_[static_cast<size_t>(i)].spec.kind == ControlKind::kList)
+      ApplyList(i, ListChanges{.cleared = true});
   }
 }
 

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/window/change_summary.h"
 #include "platform/window/window_model.h"
 
 namespace tarvik {
@@ -84,7 +85,7 @@ class Win32Window {
   int Scale(int value) const;
   void ApplyAll();
   void ApplyState(int32_t index);
-  void ApplyList(int32_t index, bool reset, int showRow);
+  void ApplyList(int32_t index, const ListChanges& changes);
   void ShowNotices();
   void ShowPageControls(int32_t tab, int page);
   void OnCommand(WPARAM wParam, LPARAM lParam);

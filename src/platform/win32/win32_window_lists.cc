@@ -35,9 +35,10 @@ void Win32Window::Settle(int32_t index) {
   }
 }
 
-void Win32Window::ApplyList(int32_t index, bool reset, int showRow) {
+void Win32Window::ApplyList(int32_t index, const ListChanges& changes) {
   Control& control = controls_[static_cast<size_t>(index)];
   if (control.spec.kind != ControlKind::kList) return;
+  const bool reset = changes.cleared;
   if (reset) {
     // A list emptied starts over at its bottom, with nothing selected.
     control.following = true;
@@ -58,8 +59,8 @@ void Win32Window::ApplyList(int32_t index, bool reset, int showRow) {
   // Like a terminal, the view follows the newest rows only while the user
   // has not scrolled away from them; a row shown away from the bottom (a
   // retried gallery's) stops it.
-  if (showRow >= 0 && control.following && !control.spec.newestFirst && rows > 0) {
-    const int target = std::min(showRow, rows - 1);
+  if (changes.showRow >= 0 && control.following && !control.spec.newestFirst && rows > 0) {
+    const int target = changes.showNewest ? rows - 1 : std::min(changes.showRow, rows - 1);
     ListView_EnsureVisible(control.handle, target, FALSE);
     if (target < rows - 1) control.following = LastRowVisible(index);
   }

@@ -26,8 +26,12 @@ ChangeSummary SummariseChanges(const ChangeBatch& batch, int32_t controlCount) {
         break;
       }
       case ChangeKind::kShowRow:
-        summary.lists[change.control].showRow = change.row;
+      case ChangeKind::kShowNewestRow: {
+        ListChanges& list = summary.lists[change.control];
+        list.showRow = change.row;
+        list.showNewest = change.kind == ChangeKind::kShowNewestRow;
         break;
+      }
     }
   }
   return summary;

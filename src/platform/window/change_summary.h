@@ -17,7 +17,9 @@ struct ListChanges {
   bool cleared = false;       // emptied (and perhaps refilled) since the last look
   int32_t firstChanged = -1;  // cells changed in rows [firstChanged, lastChanged]; -1: none
   int32_t lastChanged = -1;
-  int32_t showRow = -1;  // the last row asked to be shown; -1: none
+  int32_t showRow = -1;     // the last row asked to be shown; -1: none
+  bool showNewest = false;  // it was the newest row when asked: rows appended
+                            // since do not make it a row away from the bottom
 };
 
 struct ChangeSummary {

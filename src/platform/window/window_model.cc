@@ -146,7 +146,8 @@ void WindowModel::ListShowRow(std::string_view list, int32_t row) {
   std::lock_guard<std::mutex> lock(mutex_);
   ControlState* control = Find(list, ControlKind::kList);
   if (!control || row < 0 || row >= static_cast<int32_t>(control->rows.size())) return;
-  Record(*control, ChangeKind::kShowRow, row);
+  const bool newest = row + 1 == static_cast<int32_t>(control->rows.size());
+  Record(*control, newest ? ChangeKind::kShowNewestRow : ChangeKind::kShowRow, row);
 }
 
 int32_t WindowModel::ListRowCount(std::string_view list) const {

@@ -26,11 +26,14 @@ namespace tarvik {
 
 // What a change touched. Rows are only meaningful for list views.
 enum class ChangeKind {
-  kState,        // text, caption, tick or enabled state of |control|
-  kRowsAdded,    // |control| (a list view) has more rows; |row| is the first new one
-  kRowsCleared,  // every row of |control| (a list view) was removed
-  kCell,         // a cell of row |row| of |control| changed
-  kShowRow,      // the window should scroll row |row| of |control| into view
+  kState,          // text, caption, tick or enabled state of |control|
+  kRowsAdded,      // |control| (a list view) has more rows; |row| is the first new one
+  kRowsCleared,    // every row of |control| (a list view) was removed
+  kCell,           // a cell of row |row| of |control| changed
+  kShowRow,        // the window should scroll row |row| of |control| into view
+  kShowNewestRow,  // the same for the row that was the newest when asked: a
+                   // view that follows goes to its newest row, however many
+                   // came since
 };
 
 struct Change {

@@ -233,6 +233,14 @@ TEST_F(QtWindowTest, TheListFollowsNewRowsOnlyFromTheBottom) {
   bar->setValue(bar->maximum());  // back at the bottom: following again
   addRows(30);
   EXPECT_EQ(bar->value(), bar->maximum());
+
+  // The crawl may add a row between the newest row's "show me" and the
+  // view's look: that row is still the bottom, and the view keeps following.
+  model_.ListShowRow("list", model_.ListAppendRow("list"));
+  model_.ListAppendRow("list");
+  window_->Refresh();
+  addRows(30);
+  EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 // Whatever the user does that leaves the view at the bottom (switching tabs

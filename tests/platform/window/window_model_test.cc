@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/sync/pump_messages.h"
+#include "platform/window/change_summary.h"
 #include "platform/window/headless_toolkit.h"
 
 namespace tarvik {
@@ -105,18 +106,48 @@ TEST(WindowModelTest, ChangesSinceListsEachChangeOnceInOrder) {
   window.ListAppendRow("list");
   window.ListSetCell("list", 0, 1, "x");
   window.ListShowRow("list", 0);
+  window.ListAppendRow("list");
+  window.ListShowRow("list", 0);  // no longer the newest
   window.ListShowRow("list", 5);  // no such row
 
   ChangeBatch batch = window.ChangesSince(seen);
   EXPECT_FALSE(batch.everything);
-  ASSERT_EQ(batch.changes.size(), 3u);
+  ASSERT_EQ(batch.changes.size(), 5u);
   EXPECT_EQ(batch.changes[0].kind, ChangeKind::kRowsAdded);
   EXPECT_EQ(batch.changes[1].kind, ChangeKind::kCell);
-  EXPECT_EQ(batch.changes[2].kind, ChangeKind::kShowRow);
+  EXPECT_EQ(batch.changes[2].kind, ChangeKind::kShowNewestRow);
+  EXPECT_EQ(batch.changes[4].kind, ChangeKind::kShowRow);
   for (const Change& change : batch.changes) EXPECT_EQ(change.control, list);
   EXPECT_EQ(batch.lastId, window.LastChangeId());
   EXPECT_EQ(window.ChangesSince(0).changes.front().control, edit);
   EXPECT_TRUE(window.ChangesSince(batch.lastId).changes.empty());
+}
+
+// A view reads the row count after the batch; rows appended in between must
+// not turn "show the newest row" into "show a row above the bottom", which
+// would stop the view from following.
+TEST(WindowModelTest, ASummaryKeepsTheNewestRowNewestAndTheLastRowAsked) {
+  WindowModel window;
+  AddSampleControls(window);
+  const int32_t list = window.IndexOf("list");
+  const uint64_t seen = window.LastChangeId();
+  window.ListAppendRow("list");
+  window.ListAppendRow("list");
+  window.ListShowRow("list", 1);
+  window.ListSetCell("list", 0, 1, "x");
+  const ChangeSummary newest = SummariseChanges(window.ChangesSince(seen), 10);
+  ASSERT_EQ(newest.lists.count(list), 1u);
+  EXPECT_TRUE(newest.lists.at(list).rowsAdded);
+  EXPECT_EQ(newest.lists.at(list).showRow, 1);
+  EXPECT_TRUE(newest.lists.at(list).showNewest);
+  EXPECT_EQ(newest.lists.at(list).firstChanged, 0);
+
+  const uint64_t later = window.LastChangeId();
+  window.ListShowRow("list", 0);  // a row above the bottom asked last wins
+  const ChangeSummary above = SummariseChanges(window.ChangesSince(later), 10);
+  EXPECT_EQ(above.lists.at(list).showRow, 0);
+  EXPECT_FALSE(above.lists.at(list).showNewest);
+  EXPECT_TRUE(SummariseChanges(window.ChangesSince(later), list).lists.empty());
 }
 
 TEST(WindowModelTest, AViewTooFarBehindIsToldToRefreshEverything) {
