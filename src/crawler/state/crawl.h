@@ -21,6 +21,7 @@
 #include "crawler/politeness/host_gate.h"
 #include "crawler/politeness/network_settings.h"
 #include "crawler/politeness/retry_policy.h"
+#include "crawler/report/crawl_events.h"
 #include "crawler/report/crawl_log.h"
 #include "crawler/report/crawl_report.h"
 #include "crawler/state/gallery_table.h"
@@ -110,6 +111,7 @@ struct Crawl {
   Event poolsIdle{Event::ResetMode::Auto, false};
   CrawlReport report;
   CrawlLog log;            // the report, as the window's log page shows it
+  CrawlEvents events;      // for a program following the crawl
   GalleryTable galleries;  // what image jobs refer to
   std::atomic<CrawlState> state{CrawlState::kIdle};
   // When the crawl started (on the gate's clock), for its time.
