@@ -56,6 +56,14 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
                  "largest picture body to accept, in MiB (default 200)")
       ->check(CLI::Range(1, 4096));
   app.add_flag("--quiet", options->quiet, "no progress output, no line per failure");
+  std::string progress = "line";
+  app.add_option("--progress", progress,
+                 "--headless: 'line' (the default) keeps one progress line on stderr; 'json' "
+                 "writes one JSON object per line on stdout instead: the crawl started, each "
+                 "gallery, picture saved or failed, page failed, and the summary")
+      ->check(CLI::IsMember({"line", "json"}));
+  app.add_flag("--json", options->json,
+               "--report: one JSON document on stdout instead of lines of text");
   app.add_option("--proxy", options->proxy,
                  "proxy: http://, https://, socks5:// or socks5h://[user:password@]host[:port] "
                  "(default: the environment's http_proxy, https_proxy, all_proxy, no_proxy)");
@@ -136,6 +144,15 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
     PrintText(stderr,
               "tarvik: choose one of --headless, --serve-demo, --report, --verify and "
               "--check-rules\n");
+    return kExitBadArguments;
+  }
+  options->jsonProgress = progress == "json";
+  if (options->jsonProgress && !headless) {
+    PrintText(stderr, "tarvik: --progress=json needs --headless\n");
+    return kExitBadArguments;
+  }
+  if (options->json && !report) {
+    PrintText(stderr, "tarvik: --json goes with --report (a crawl takes --progress=json)\n");
     return kExitBadArguments;
   }
   if (options->retryFailed && !headless) {

@@ -24,6 +24,8 @@ struct AppOptions {
   std::vector<std::string> connectTo;  // HOST:PORT:HOST2:PORT2
   std::optional<int> maxPictureMb;
   bool quiet = false;
+  bool jsonProgress = false;    // --progress=json: JSON lines on stdout
+  bool json = false;            // --report --json
   bool update = false;          // update mode: stop at the first list page of finished galleries
   bool retryFailed = false;     // fetch only the pictures the ledger lists as failed
   bool ledgerInMemory = false;  // hidden: the ledger's file left out, for benchmarks

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/app_setup.h"
+#include "app/json_progress.h"
 #include "app/progress_line.h"
 #include "crawler/control/crawl_control.h"
 #include "crawler/report/crawl_report.h"
@@ -49,48 +50,68 @@ void PrintReport(const Crawl& crawl, size_t* next, bool quiet, ProgressLine& pro
   }
 }
 
-// Called once every task has ended, so the figures match the disk.
-int Finish(const Crawl& crawl, int64_t startMs, bool interrupted, bool quiet, bool retryFailed) {
-  const CrawlCounters& c = crawl.counters;
+// How the run ended, for the exit status and the last JSON line.
+struct Outcome {
+  int exitStatus = kExitOk;
+  const char* status = "done";
+};
+
+// Called once every task has ended, so the figures match the disk. Says on
+// stderr what the figures alone do not.
+Outcome Judge(const Crawl& crawl, const CrawlSummary& sum, bool interrupted, bool quiet, bool json,
+              bool retryFailed) {
   const CrawlReport& report = crawl.report;
   // Settings the crawl refused (the ledger's folder among them) stop it
   // before it starts: there is nothing to sum up, and the reasons are out.
-  if (report.Count(ReportKind::kSetting) > 0 && !interrupted) return kExitBadArguments;
-  int32_t galleries = c.galleryCount.load();
-  int32_t total = c.totalImageCount.load();
-  int32_t saved = c.downloadedCount.load();
-  int32_t skipped = c.skippedImageCount.load();
-  int32_t failed = c.failedImageCount.load();
-  int32_t pagesFailed = c.failedPageCount.load();
-  double seconds = static_cast<double>(MonotonicMilliseconds() - startMs) / 1000.0;
-  PrintText(stdout,
-            "summary: galleries=%d images=%d saved=%d skipped=%d failed=%d seconds=%.1f "
-            "pages_failed=%d\n",
-            galleries, total, saved, skipped, failed, seconds, pagesFailed);
-  std::fflush(stdout);
-  if (interrupted) return StopStatus(StopSignal());
-  if (report.Count(ReportKind::kSite) > 0) return kExitSomeFailed;  // said why already
-  if (retryFailed && galleries == 0) {
+  if (report.Count(ReportKind::kSetting) > 0 && !interrupted) return {kExitBadArguments, "refused"};
+  if (interrupted) return {StopStatus(StopSignal()), "stopped"};
+  if (report.Count(ReportKind::kSite) > 0) return {kExitSomeFailed, "incomplete"};  // said why
+  if (retryFailed && sum.galleries == 0) {
     PrintText(stderr, "tarvik: the ledger lists no failed picture\n");
-    return kExitOk;
+    return {};
   }
-  if (report.Count(ReportKind::kLedger) > 0) return kExitSomeFailed;  // said why already
-  if (galleries == 0 && pagesFailed == 0) {
+  if (report.Count(ReportKind::kLedger) > 0) return {kExitSomeFailed, "incomplete"};  // said why
+  if (sum.galleries == 0 && sum.pagesFailed == 0) {
     PrintText(stderr, "tarvik: no gallery was found on the site\n");
-    return kExitSomeFailed;
+    return {kExitSomeFailed, "incomplete"};
   }
-  bool complete = failed == 0 && pagesFailed == 0 && saved + skipped >= total;
-  if (int32_t notKept = report.NotKept(); notKept > 0 && !quiet) {
+  bool complete =
+      sum.failed == 0 && sum.pagesFailed == 0 && sum.saved + sum.skipped >= sum.pictures;
+  if (int32_t notKept = report.NotKept(); notKept > 0 && !quiet && !json) {
     PrintText(stderr,
               "tarvik: %d more failures are not listed above (the first %zu are); "
               "tarvik --report --out \"%s\" lists every failed picture\n",
               notKept, CrawlReport::kMaxEntries, NativePath(crawl.crawlRoot).c_str());
   }
   if (!complete) {
-    PrintText(stderr, "tarvik: %d pictures and %d pages failed (%s)\n", failed, pagesFailed,
-              quiet ? "run without --quiet for the reasons" : "reasons above");
+    PrintText(stderr, "tarvik: %d pictures and %d pages failed (%s)\n", sum.failed, sum.pagesFailed,
+              json    ? "reasons in the JSON lines"
+              : quiet ? "run without --quiet for the reasons"
+                      : "reasons above");
   }
-  return complete ? kExitOk : kExitSomeFailed;
+  return complete ? Outcome{} : Outcome{kExitSomeFailed, "incomplete"};
+}
+
+CrawlSummary Summarise(const Crawl& crawl, int64_t startMs) {
+  const CrawlCounters& c = crawl.counters;
+  return {.galleries = c.galleryCount.load(),
+          .pictures = c.totalImageCount.load(),
+          .saved = c.downloadedCount.load(),
+          .skipped = c.skippedImageCount.load(),
+          .failed = c.failedImageCount.load(),
+          .pagesFailed = c.failedPageCount.load(),
+          .seconds = static_cast<double>(MonotonicMilliseconds() - startMs) / 1000.0};
+}
+
+// Writes the JSON lines of what happened since the last call, and the
+// problems the report has from |*next| on.
+void PrintEvents(Crawl& crawl, size_t* next) {
+  std::string lines;
+  for (const ReportEntry& entry : crawl.report.Since(next)) lines += JsonProblem(entry);
+  for (const CrawlEvent& event : crawl.events.Take()) lines += JsonEvent(event);
+  if (lines.empty()) return;
+  WriteText(stdout, lines);
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -109,13 +130,19 @@ int RunHeadless(const AppOptions& options) {
     PrintText(stderr, "tarvik: no site address (give --site URL, --config FILE or --demo)\n");
     return kExitBadArguments;
   }
+  const bool json = options.jsonProgress;
+  if (json) crawl->events.Listen();
   crawl->retryFailedOnly = options.retryFailed;
   crawl->ledgerInMemory = options.ledgerInMemory;
   InstallStopSignals();
 
-  ProgressLine progress(!options.quiet);
+  ProgressLine progress(!options.quiet && !json);
   size_t reported = 0;
+  size_t reportedAsJson = 0;
   int64_t startMs = MonotonicMilliseconds();
+  if (json) {
+    WriteText(stdout, JsonStarted(window.GetText(kEditSiteUrl), crawl->settings.PictureRoot()));
+  }
   // Settings that cannot work end the crawl before its first request; the
   // report says which.
   window.Click(kButtonStart);
@@ -129,7 +156,9 @@ int RunHeadless(const AppOptions& options) {
       break;
     }
     toolkit.RunPending();
-    PrintReport(*crawl, &reported, options.quiet, progress);
+    // JSON lines carry every failure; stderr keeps what ends the run.
+    PrintReport(*crawl, &reported, options.quiet || json, progress);
+    if (json) PrintEvents(*crawl, &reportedAsJson);
     progress.Show(ReadFigures(*crawl, window));
     // Waiting on the crawl thread itself: the run ends the moment the crawl
     // does, not at the next tick.
@@ -139,10 +168,23 @@ int RunHeadless(const AppOptions& options) {
   // waits for the last task so its figures match the disk.
   crawl->StopAndWait();
   RefreshStatusBar(*crawl);
-  PrintReport(*crawl, &reported, options.quiet, progress);
+  PrintReport(*crawl, &reported, options.quiet || json, progress);
   progress.Show(ReadFigures(*crawl, window), true);
   progress.Finish();
-  return Finish(*crawl, startMs, interrupted, options.quiet, options.retryFailed);
+  const CrawlSummary sum = Summarise(*crawl, startMs);
+  if (json) {
+    PrintEvents(*crawl, &reportedAsJson);
+  } else if (crawl->report.Count(ReportKind::kSetting) == 0 || interrupted) {
+    PrintText(stdout,
+              "summary: galleries=%d images=%d saved=%d skipped=%d failed=%d seconds=%.1f "
+              "pages_failed=%d\n",
+              sum.galleries, sum.pictures, sum.saved, sum.skipped, sum.failed, sum.seconds,
+              sum.pagesFailed);
+  }
+  const Outcome outcome = Judge(*crawl, sum, interrupted, options.quiet, json, options.retryFailed);
+  if (json) WriteText(stdout, JsonFinished(sum, outcome.status, outcome.exitStatus));
+  std::fflush(stdout);
+  return outcome.exitStatus;
 }
 
 }  // namespace tarvik

@@ -1,5 +1,7 @@
 #include "app/ledger_report.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -21,6 +23,8 @@
 
 namespace tarvik {
 namespace {
+
+using Json = nlohmann::ordered_json;
 
 std::string Readable(const std::string& gbk) { return GbkToUtf8(gbk); }
 
@@ -47,6 +51,12 @@ int RunReport(const AppOptions& options) {
     return kExitBadArguments;
   }
 
+  // Lines of text, or the pieces of one JSON document.
+  const bool json = options.json;
+  Json galleries = Json::array();
+  Json failures = Json::array();
+  Json pages = Json::array();
+
   int32_t complete = 0;
   int32_t incomplete = 0;
   int64_t onDiskTotal = 0;
@@ -58,14 +68,20 @@ int RunReport(const AppOptions& options) {
     int32_t onDisk = PicturesOnDisk(folder, gallery.announced);
     onDiskTotal += onDisk;
     announcedTotal += gallery.announced;
-    if (onDisk >= gallery.announced) {
-      ++complete;
-      continue;
+    (onDisk >= gallery.announced ? complete : incomplete) += 1;
+    if (json) {
+      galleries.push_back({{"url", Readable(gallery.url)},
+                           {"title", Readable(gallery.title)},
+                           {"folder", NativePath(folder)},
+                           {"pictures", gallery.announced},
+                           {"on_disk", onDisk},
+                           {"complete", onDisk >= gallery.announced},
+                           {"last_seen", UtcTime(gallery.lastSeen)}});
+    } else if (onDisk < gallery.announced) {
+      PrintText(stdout, "incomplete: %s (%s): %d of %d pictures on disk\n",
+                NativePath(gallery.folder).c_str(), Readable(gallery.title).c_str(), onDisk,
+                gallery.announced);
     }
-    ++incomplete;
-    PrintText(stdout, "incomplete: %s (%s): %d of %d pictures on disk\n",
-              NativePath(gallery.folder).c_str(), Readable(gallery.title).c_str(), onDisk,
-              gallery.announced);
   }
   int32_t failed = 0;
   for (const LedgerFailure& failure : ledger.Failures()) {
@@ -78,6 +94,14 @@ int RunReport(const AppOptions& options) {
     path += picture;
     if (folder != folderOf.end() && PathExists(path)) continue;
     ++failed;
+    if (json) {
+      failures.push_back({{"gallery", Readable(failure.galleryUrl)},
+                          {"picture", failure.number},
+                          {"path", NativePath(path)},
+                          {"reason", Readable(failure.reason)},
+                          {"time", UtcTime(failure.time)}});
+      continue;
+    }
     // The reason already says how many attempts were made.
     PrintText(stdout, "failed: %s (picture %d of %s): %s (%s)\n", NativePath(picture).c_str(),
               failure.number, Readable(failure.galleryUrl).c_str(),
@@ -90,17 +114,42 @@ int RunReport(const AppOptions& options) {
   for (const LedgerPageFailure& page : ledger.PageFailures()) {
     bool gallery = page.kind == LedgerPageKind::kGallery;
     (gallery ? galleryPages : listPages) += 1;
+    if (json) {
+      pages.push_back({{"url", Readable(page.url)},
+                       {"kind", gallery ? "gallery" : "list"},
+                       {"reason", Readable(page.reason)},
+                       {"time", UtcTime(page.time)}});
+      continue;
+    }
     PrintText(stdout, "failed page: %s (%s): %s (%s)\n", Readable(page.url).c_str(),
               gallery ? "gallery page" : "list page", Readable(page.reason).c_str(),
               UtcTime(page.time).c_str());
+  }
+  const bool whole = incomplete == 0 && failed == 0 && galleryPages == 0 && listPages == 0;
+  if (json) {
+    Json document = {{"folder", NativePath(root)},
+                     {"complete", whole},
+                     {"totals",
+                      {{"galleries", complete + incomplete},
+                       {"complete", complete},
+                       {"incomplete", incomplete},
+                       {"pictures", announcedTotal},
+                       {"on_disk", onDiskTotal},
+                       {"failed", failed},
+                       {"gallery_pages_failed", galleryPages},
+                       {"list_pages_failed", listPages}}},
+                     {"galleries", std::move(galleries)},
+                     {"failures", std::move(failures)},
+                     {"failed_pages", std::move(pages)}};
+    WriteText(stdout, document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
+    return whole ? kExitOk : kExitSomeFailed;
   }
   PrintText(stdout,
             "totals: galleries=%d complete=%d incomplete=%d pictures=%lld/%lld failed=%d "
             "gallery_pages_failed=%d list_pages_failed=%d\n",
             complete + incomplete, complete, incomplete, static_cast<long long>(onDiskTotal),
             static_cast<long long>(announcedTotal), failed, galleryPages, listPages);
-  return incomplete == 0 && failed == 0 && galleryPages == 0 && listPages == 0 ? kExitOk
-                                                                               : kExitSomeFailed;
+  return whole ? kExitOk : kExitSomeFailed;
 }
 
 int RunVerify(const AppOptions& options) {

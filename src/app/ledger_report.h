@@ -9,7 +9,8 @@ namespace tarvik {
 // Prints every incomplete gallery ("incomplete: <folder> (<title>): K of N
 // pictures on disk"), every failed picture still missing with its reason and
 // a last line of totals, for the picture folder that --out, --config or the
-// default gives. Returns kExitOk when every gallery is complete,
+// default gives; with --json, one JSON document instead, every gallery in it
+// (docs/json.md). Returns kExitOk when every gallery is complete,
 // kExitSomeFailed when something is missing, kExitBadArguments when the
 // ledger is missing or cannot be read (after a message on stderr).
 int RunReport(const AppOptions& options);

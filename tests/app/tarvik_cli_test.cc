@@ -1,6 +1,7 @@
 // The tarvik program run as a user runs it: arguments, exit statuses, the
 // summary line, Ctrl-C.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -681,6 +682,92 @@ TEST_F(TarvikCliTest, ReportListsFailuresAndRetryFailedFetchesOnlyThem) {
   Process noLedger({"--report", "--out", (dir_ / "elsewhere").string()}, dir_);
   EXPECT_EQ(noLedger.Wait(), 2);
   EXPECT_NE(noLedger.Err().find("no ledger"), std::string::npos) << noLedger.Err();
+}
+
+// Every line of stdout, read as JSON; a line that is not fails the test.
+std::vector<nlohmann::json> JsonLines(const std::string& text) {
+  std::vector<nlohmann::json> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);
+    EXPECT_FALSE(parsed.is_discarded()) << "not JSON: " << line;
+    if (!parsed.is_discarded()) lines.push_back(std::move(parsed));
+  }
+  return lines;
+}
+
+// A program following a crawl through its JSON lines learns what the summary
+// says: the events add up to the last line's figures, failures and all, and
+// --report --json reads back what is on disk.
+TEST_F(TarvikCliTest, JsonLinesFollowTheCrawlAndAddUpToItsSummary) {
+  Process server = ServeDemo(kSmallSite, dir_ / "server");
+  const std::string port = StartServer(server);
+  ASSERT_FALSE(port.empty()) << server.Err();
+  const std::string out = (dir_ / "out").string();
+  struct Run {
+    std::string imageBase;
+    int exitStatus;
+    const char* status;
+  };
+  // Every picture fails (a wrong image address), then every one is saved.
+  for (const Run& run : {Run{"http://img.example.com/wrong/", 1, "incomplete"},
+                         Run{"http://img.example.com/pic/", 0, "done"}}) {
+    std::vector<std::string> args =
+        ServedSiteArgs({"--headless", "--progress=json"}, port, run.imageBase);
+    args.insert(args.end(), {"--out", out});
+    Process tarvik(args, dir_);
+    ASSERT_EQ(tarvik.Wait(), run.exitStatus) << tarvik.Err();
+    const std::vector<nlohmann::json> lines = JsonLines(tarvik.Out());
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.front()["event"], "started");
+    const nlohmann::json& last = lines.back();
+    ASSERT_EQ(last["event"], "finished") << last.dump();
+    EXPECT_EQ(last["status"], run.status);
+    EXPECT_EQ(last["exit_status"], run.exitStatus);
+    int galleries = 0;
+    int pictures = 0;
+    int skipped = 0;
+    int saved = 0;
+    int failed = 0;
+    for (const nlohmann::json& line : lines) {
+      const std::string event = line["event"];
+      if (event == "gallery") {
+        ++galleries;
+        pictures += line["pictures"].get<int>();
+        skipped += line["skipped"].get<int>();
+        EXPECT_TRUE(fs::is_directory(fs::path(line["folder"].get<std::string>())));
+      } else if (event == "saved") {
+        ++saved;
+        EXPECT_TRUE(fs::is_regular_file(fs::path(line["path"].get<std::string>())));
+      } else if (event == "failed") {
+        ++failed;
+        EXPECT_NE(line["reason"].get<std::string>().find("404"), std::string::npos);
+      }
+    }
+    EXPECT_EQ(galleries, kSmallSiteGalleries);
+    EXPECT_EQ(last["galleries"], galleries);
+    EXPECT_EQ(last["pictures"], pictures);
+    EXPECT_EQ(last["skipped"], skipped);
+    EXPECT_EQ(last["saved"], saved);
+    EXPECT_EQ(last["failed"], failed);
+    EXPECT_EQ(saved + skipped + failed, pictures);
+    EXPECT_GT(run.exitStatus == 0 ? saved : failed, 0);
+  }
+
+  Process report({"--report", "--json", "--out", out}, dir_);
+  ASSERT_EQ(report.Wait(), 0) << report.Err();
+  const nlohmann::json document = nlohmann::json::parse(report.Out(), nullptr, false);
+  ASSERT_FALSE(document.is_discarded()) << report.Out().substr(0, 300);
+  EXPECT_EQ(document["complete"], true);
+  EXPECT_EQ(document["totals"]["galleries"], kSmallSiteGalleries);
+  EXPECT_EQ(document["totals"]["on_disk"], document["totals"]["pictures"]);
+  ASSERT_EQ(document["galleries"].size(), static_cast<size_t>(kSmallSiteGalleries));
+  EXPECT_EQ(document["galleries"][0]["on_disk"], document["galleries"][0]["pictures"]);
+  EXPECT_TRUE(document["failures"].empty());
+
+  Process notHeadless({"--progress=json", "--demo"}, dir_);
+  EXPECT_EQ(notHeadless.Wait(), 2);
+  EXPECT_NE(notHeadless.Err().find("--headless"), std::string::npos) << notHeadless.Err();
 }
 
 TEST_F(TarvikCliTest, CheckRulesPrintsEachStepAndExitsOneWhenAMarkerIsMissing) {
