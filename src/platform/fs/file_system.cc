@@ -120,12 +120,20 @@ bool CanWriteIn(const std::string& gbkFolder) {
   return true;
 }
 
+// Whether |gbkFolder| is a "bin" folder, where an install puts programs.
+bool IsInstallFolder(const std::string& gbkFolder) {
+  const size_t cut = gbkFolder.find_last_of(kSystemSeparator);
+  return gbkFolder.compare(cut == std::string::npos ? 0 : cut + 1, std::string::npos, "bin") == 0;
+}
+
 }  // namespace
 
 std::string DataDirectory() {
   static const std::string folder = [] {
     std::string run = RunDirectory();
-    if (!run.empty() && CanWriteIn(run)) return run;
+    // An installed program is shared by every user (root among them, who
+    // could write beside it): each keeps their data in their own folder.
+    if (!run.empty() && !IsInstallFolder(run) && CanWriteIn(run)) return run;
     std::string user = UserDataDirectory();
     if (!user.empty() && EnsureFolder(user) == 1) return user;
     return run;

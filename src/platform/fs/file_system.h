@@ -49,7 +49,8 @@ std::string RunDirectory();
 // The folder the user's own copy of the program keeps its settings in (and,
 // unless told otherwise, its pictures below): the program's folder when the
 // program may write there, as when it was unpacked or built by the user;
-// otherwise UserDataDirectory(), made when missing. GBK, without a trailing
+// otherwise, and always for a program installed in a "bin" folder,
+// UserDataDirectory(), made when missing. GBK, without a trailing
 // separator; "" when neither is usable. Decided once per process.
 std::string DataDirectory();
 
