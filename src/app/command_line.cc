@@ -4,10 +4,21 @@
 
 #include <sstream>
 
+#include "app/command_line_docs.h"
 #include "platform/http/host_routing.h"
 #include "platform/process/process.h"
 
 namespace tarvik {
+namespace {
+
+// A check whose wording stays out of --help: the option's description says
+// what it accepts, and its argument keeps the name given to it.
+CLI::Validator Unnamed(CLI::Validator check) {
+  check.description("");
+  return check;
+}
+
+}  // namespace
 
 std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) {
   CLI::App app{
@@ -35,54 +46,70 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
   app.add_flag("--demo", options->demo, "crawl the built-in demo site (served in-process)");
   app.add_option("--config", options->configFile,
                  "load edit-box settings from this settings file first")
-      ->check(CLI::ExistingFile);
-  app.add_option("--site", options->siteUrl, "site address (home page URL)");
+      ->check(Unnamed(CLI::ExistingFile))
+      ->type_name("FILE");
+  app.add_option("--site", options->siteUrl, "site address (home page URL)")->type_name("URL");
   app.add_option("--image-base", options->imageBase,
-                 "image server address, e.g. http://img.example.com/pic/");
-  app.add_option("--out", options->outDir, "picture folder (unticks the default-folder box)");
+                 "image server address, e.g. http://img.example.com/pic/")
+      ->type_name("URL");
+  app.add_option("--out", options->outDir, "picture folder (unticks the default-folder box)")
+      ->type_name("DIR");
   app.add_flag("--no-categories", options->noCategories,
                "category mode off: crawl the site address as one category");
   app.add_option("--collect-threads", options->collectThreads, "collection threads (1 to 100)")
-      ->check(CLI::Range(1, 100));
+      ->check(Unnamed(CLI::Range(1, 100)))
+      ->type_name("N");
   app.add_option("--download-threads", options->downloadThreads, "download threads (1 to 100)")
-      ->check(CLI::Range(1, 100));
+      ->check(Unnamed(CLI::Range(1, 100)))
+      ->type_name("N");
   app.add_option("--connect-to", options->connectTo,
-                 "HOST:PORT:HOST2:PORT2: connect to HOST2:PORT2 whenever a URL names HOST:PORT")
+                 "connect to HOST2:PORT2 whenever a URL names HOST:PORT")
+      ->type_name("HOST:PORT:HOST2:PORT2")
       ->check([](const std::string& value) {
         return ParseHostRoute(value) ? std::string()
                                      : "expected HOST:PORT:HOST2:PORT2, got " + value;
       });
   app.add_option("--max-picture-mb", options->maxPictureMb,
                  "largest picture body to accept, in MiB (default 200)")
-      ->check(CLI::Range(1, 4096));
+      ->check(Unnamed(CLI::Range(1, 4096)))
+      ->type_name("MIB");
   app.add_flag("--quiet", options->quiet, "no progress output, no line per failure");
   std::string progress = "line";
   app.add_option("--progress", progress,
                  "--headless: 'line' (the default) keeps one progress line on stderr; 'json' "
                  "writes one JSON object per line on stdout instead: the crawl started, each "
                  "gallery, picture saved or failed, page failed, and the summary")
-      ->check(CLI::IsMember({"line", "json"}));
+      ->check(Unnamed(CLI::IsMember({"line", "json"})))
+      ->type_name("line|json");
   app.add_flag("--json", options->json,
                "--report: one JSON document on stdout instead of lines of text");
   app.add_option("--proxy", options->proxy,
                  "proxy: http://, https://, socks5:// or socks5h://[user:password@]host[:port] "
-                 "(default: the environment's http_proxy, https_proxy, all_proxy, no_proxy)");
-  app.add_option("--user-agent", options->userAgent, "User-Agent of every request");
+                 "(default: the environment's http_proxy, https_proxy, all_proxy, no_proxy)")
+      ->type_name("URL");
+  app.add_option("--user-agent", options->userAgent, "User-Agent of every request")
+      ->type_name("TEXT");
   app.add_option("--cookie", options->cookie,
-                 "Cookie text sent with every request, e.g. 'age_ok=1; sid=abc'");
+                 "Cookie text sent with every request, e.g. 'age_ok=1; sid=abc'")
+      ->type_name("TEXT");
   app.add_option("--cookies", options->cookiesFile,
                  "A cookies.txt (Netscape format, as browsers' export extensions and curl "
-                 "write) whose cookies go with the requests they match; only read");
+                 "write) whose cookies go with the requests they match; only read")
+      ->type_name("FILE");
   app.add_option("--rate", options->rate,
-                 "at most N requests per second to each host (0: no limit, the default)");
+                 "at most N requests per second to each host (0: no limit, the default)")
+      ->type_name("N");
   app.add_option("--attempts", options->attempts,
-                 "attempts per page and picture, 1 to 10 (default 3)");
+                 "attempts per page and picture, 1 to 10 (default 3)")
+      ->type_name("N");
   app.add_option("--pause-ms", options->pauseMs,
                  "pause between two requests to a host, in ms, 0.5 to 1.5 times it at random "
-                 "(0: none, the default)");
+                 "(0: none, the default)")
+      ->type_name("MS");
   app.add_option("--max-wait", options->maxWait,
                  "longest wait, in seconds, a site may ask for with Retry-After (1 to 3600, "
-                 "default 120); a longer one gives the host up for the run");
+                 "default 120); a longer one gives the host up for the run")
+      ->type_name("SECONDS");
   app.add_flag("--insecure", options->insecure,
                "do not verify the certificates of https:// sites (they are verified by default)");
   app.add_flag("--verify-tls", options->verifyTls,
@@ -96,31 +123,47 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
   // For benchmarks only, so not in --help: the same crawl with the ledger in
   // memory, to measure what its file costs.
   app.add_flag("--ledger-in-memory", options->ledgerInMemory)->group("");
+  // For the build, which installs what it prints: the manual page and the
+  // bash completion, from this very table.
+  std::string generate;
+  app.add_option("--generate", generate)
+      ->check(CLI::IsMember({"man", "bash-completion"}))
+      ->group("");
   app.add_option("--port", options->port, "--serve-demo: port on 127.0.0.1 (0 picks a free one)")
-      ->check(CLI::Range(0, 65535));
+      ->check(Unnamed(CLI::Range(0, 65535)))
+      ->type_name("PORT");
   app.add_option("--latency", options->latencyMs, "--serve-demo: delay before every answer, in ms")
-      ->check(CLI::Range(0, 600000));
+      ->check(Unnamed(CLI::Range(0, 600000)))
+      ->type_name("MS");
   app.add_option("--categories", options->categories, "--serve-demo: categories (1 to 6)")
-      ->check(CLI::Range(1, 6));
+      ->check(Unnamed(CLI::Range(1, 6)))
+      ->type_name("N");
   app.add_option("--list-pages", options->listPages, "--serve-demo: list pages per category")
-      ->check(CLI::Range(1, 100000));
+      ->check(Unnamed(CLI::Range(1, 100000)))
+      ->type_name("N");
   app.add_option("--galleries", options->galleries, "--serve-demo: galleries per list page")
-      ->check(CLI::Range(0, 10000));
+      ->check(Unnamed(CLI::Range(0, 10000)))
+      ->type_name("N");
   app.add_option("--min-pictures", options->minPictures,
                  "--serve-demo: fewest pictures per gallery")
-      ->check(CLI::Range(0, 10000));
+      ->check(Unnamed(CLI::Range(0, 10000)))
+      ->type_name("N");
   app.add_option("--max-pictures", options->maxPictures, "--serve-demo: most pictures per gallery")
-      ->check(CLI::Range(0, 10000));
+      ->check(Unnamed(CLI::Range(0, 10000)))
+      ->type_name("N");
   app.add_option("--picture-width", options->pictureWidth, "--serve-demo: picture width in pixels")
-      ->check(CLI::Range(16, 4096));
+      ->check(Unnamed(CLI::Range(16, 4096)))
+      ->type_name("PIXELS");
   app.add_option("--picture-padding", options->picturePadding,
                  "--serve-demo: bytes of filler inside each picture (large pictures, streamed)")
-      ->check(CLI::Range(int64_t{0}, int64_t{1} << 32));
+      ->check(Unnamed(CLI::Range(int64_t{0}, int64_t{1} << 32)))
+      ->type_name("BYTES");
   app.add_flag("--changed-markup", options->changedMarkup,
                "--serve-demo: list and gallery pages after a redesign the patterns do not know");
   app.add_option("--retry-after", options->retryAfterSeconds,
                  "--serve-demo: answer every picture 429 with this Retry-After, in seconds")
-      ->check(CLI::Range(0, 999999999));
+      ->check(Unnamed(CLI::Range(0, 999999999)))
+      ->type_name("SECONDS");
   app.footer(
       "exit status: 0 every announced image saved or already on disk; 1 some images failed;\n"
       "             2 bad arguments or settings; 128+N stopped by signal N: 130 Ctrl-C,\n"
@@ -145,6 +188,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
               "tarvik: choose one of --headless, --serve-demo, --report, --verify and "
               "--check-rules\n");
     return kExitBadArguments;
+  }
+  if (!generate.empty()) {
+    WriteText(stdout, generate == "man" ? ManPage(app) : BashCompletion(app));
+    return kExitOk;
   }
   options->jsonProgress = progress == "json";
   if (options->jsonProgress && !headless) {
