@@ -40,7 +40,8 @@ echo "windows: $exe is PE32+ x86-64; --version says '$version'; --help lists the
 
 # The demo site comes from the Linux build, which CI has built just before.
 linux=build/src/app/tarvik
-[[ -x $linux ]] || scripts/setup
+# The Linux build, with the system compiler (scripts/windows exports MinGW-w64's).
+[[ -x $linux ]] || env -u CC -u CXX -u AR -u RANLIB scripts/setup
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarvik-wine.XXXXXX")
 site_pid=""
 cleanup() {
