@@ -32,6 +32,15 @@ struct CrawlEvent {
   int32_t skipped = 0;   // galleries: already on disk, so not fetched
 };
 
+// The events as the stages make them.
+CrawlEvent GalleryEvent(std::string url, std::string folder, std::string title, int32_t pictures,
+                        int32_t skipped);
+CrawlEvent PictureSavedEvent(std::string url, std::string gallery, int32_t picture,
+                             std::string path);
+CrawlEvent PictureFailedEvent(std::string url, std::string gallery, int32_t picture,
+                              std::string reason);
+CrawlEvent PageFailedEvent(std::string url, std::string reason);
+
 class CrawlEvents {
  public:
   // From now on events are kept until taken.

@@ -114,11 +114,7 @@ void DownloadImageTask(Crawl& g) {
                                " pictures were not found (404)";
     g.counters.failedImageCount.fetch_add(1);
     g.report.Add(ReportKind::kPictureFailed, imageUrl, reason);
-    g.events.Add({.kind = CrawlEventKind::kPictureFailed,
-                  .url = imageUrl,
-                  .gallery = gallery->url,
-                  .reason = reason,
-                  .picture = job->number});
+    g.events.Add(PictureFailedEvent(imageUrl, gallery->url, job->number, reason));
     g.ledger.RecordFailure(gallery->url, job->number, reason, 0);
     return;
   }
@@ -135,22 +131,14 @@ void DownloadImageTask(Crawl& g) {
     if (last.result.outcome.status == 404) g.galleries.AddNotFound(job->gallery);
     g.counters.failedImageCount.fetch_add(1);
     g.report.Add(ReportKind::kPictureFailed, imageUrl, reason);
-    g.events.Add({.kind = CrawlEventKind::kPictureFailed,
-                  .url = imageUrl,
-                  .gallery = gallery->url,
-                  .reason = reason,
-                  .picture = job->number});
+    g.events.Add(PictureFailedEvent(imageUrl, gallery->url, job->number, reason));
     g.ledger.RecordFailure(gallery->url, job->number, reason, run.attempts);
     return;
   }
   SetProgressCell(g, job->row, g.galleries.AddOnDisk(job->gallery), gallery->announced);
   g.ledger.ClearFailure(gallery->url, job->number);
   g.counters.downloadedCount.fetch_add(1);
-  g.events.Add({.kind = CrawlEventKind::kPictureSaved,
-                .url = imageUrl,
-                .gallery = gallery->url,
-                .path = path,
-                .picture = job->number});
+  g.events.Add(PictureSavedEvent(imageUrl, gallery->url, job->number, path));
 }
 
 }  // namespace tarvik

@@ -96,12 +96,8 @@ Sighting CollectGallery(Crawl& g, HttpRequest& request, const std::string& categ
     SetProgressCell(g, row, known->announced, known->announced);
     g.counters.totalImageCount.fetch_add(known->announced);
     g.counters.skippedImageCount.fetch_add(known->announced);
-    g.events.Add({.kind = CrawlEventKind::kGallery,
-                  .url = galleryUrl,
-                  .path = g.crawlRoot + "\\" + known->folder,
-                  .title = known->title,
-                  .pictures = known->announced,
-                  .skipped = known->announced});
+    g.events.Add(GalleryEvent(galleryUrl, g.crawlRoot + "\\" + known->folder, known->title,
+                              known->announced, known->announced));
     g.ledger.Touch(galleryUrl);
     return Sighting::kFinished;
   }
@@ -194,12 +190,8 @@ void StartGallery(Crawl& g, const LedgerGallery& gallery, std::string_view count
                              : RetriedGalleryRow(g, gallery, countText);
   g.galleries.NoteRow(row, {gallery.url, folder, gallery.announced});
   SetProgressCell(g, row, onDisk, gallery.announced);
-  g.events.Add({.kind = CrawlEventKind::kGallery,
-                .url = gallery.url,
-                .path = folder,
-                .title = gallery.title,
-                .pictures = gallery.announced,
-                .skipped = considered - static_cast<int32_t>(missing.size())});
+  g.events.Add(GalleryEvent(gallery.url, folder, gallery.title, gallery.announced,
+                            considered - static_cast<int32_t>(missing.size())));
   if (!folderReady) {
     // Nothing of this gallery can be saved: fetching its pictures would only
     // throw them away.
@@ -209,11 +201,8 @@ void StartGallery(Crawl& g, const LedgerGallery& gallery, std::string_view count
                                " pictures were not fetched";
     g.report.Add(ReportKind::kPictureFailed, ShownPath(folder), reason);
     for (int32_t m : missing) {
-      g.events.Add({.kind = CrawlEventKind::kPictureFailed,
-                    .url = ImageUrl(g.settings.ImageServer(), gallery.url, m),
-                    .gallery = gallery.url,
-                    .reason = reason,
-                    .picture = m});
+      g.events.Add(PictureFailedEvent(ImageUrl(g.settings.ImageServer(), gallery.url, m),
+                                      gallery.url, m, reason));
     }
     return;
   }

@@ -51,7 +51,7 @@ void FailPage(Crawl& g, std::string_view url, PageKind kind, std::string reason)
     g.ledger.RecordPageFailure(
         url, kind == PageKind::kGallery ? LedgerPageKind::kGallery : LedgerPageKind::kList, reason);
   }
-  g.events.Add({.kind = CrawlEventKind::kPageFailed, .url = std::string(url), .reason = reason});
+  g.events.Add(PageFailedEvent(std::string(url), reason));
   g.report.Add(ReportKind::kPageFailed, std::string(url), std::move(reason));
 }
 
