@@ -107,6 +107,11 @@ inline constexpr char kCheckVerifyTls[] =
     "\xD1\xA1\xD4\xF1\xBF\xF2"
     "4";
 
+// 选择框5: a desktop notice when a long crawl ends ("结束时通知")
+inline constexpr char kCheckNotify[] =
+    "\xD1\xA1\xD4\xF1\xBF\xF2"
+    "5";
+
 // 列表框_日志: the log, every error and failure of the crawl, newest first
 inline constexpr char kListLog[] = "\xC1\xD0\xB1\xED\xBF\xF2_\xC8\xD5\xD6\xBE";
 // 按钮_测试规则: try the markers and patterns on the site ("测试规则")

@@ -32,7 +32,7 @@ MainWindow::MainWindow(WindowModel& window, Toolkit& toolkit, std::string runDir
   AddMainWindowControls(window_);
   settings_.SetSavedCheckBoxes(SettingsFileCheckBoxes());
   session_.SetSavedCheckBoxes(
-      {kCheckCategoryMode, kCheckDefaultFolder, kCheckUpdateOnly, kCheckVerifyTls});
+      {kCheckCategoryMode, kCheckDefaultFolder, kCheckUpdateOnly, kCheckVerifyTls, kCheckNotify});
   session_.SetLoadsEmptyValues(true);  // a box emptied by the user stays empty
   window_.SetClickHandler(kButtonBrowse, [this] { OnBrowseFolderClicked(); });
   window_.SetClickHandler(kButtonSaveSettings, [this] { settings_.OnSaveSettingsClicked(); });

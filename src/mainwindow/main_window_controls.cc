@@ -108,6 +108,7 @@ void AddMainWindowControls(WindowModel& window) {
       {kEditPictureFolder, ControlKind::kEdit, "", {96, 70, 192, 24}, kConfigPage},
       {kButtonBrowse, ControlKind::kButton, "打开", {294, 67, 40, 28}, kConfigPage},
       {kEditCollectThreads, ControlKind::kSpinEdit, "5", {448, 71, 56, 24}, kConfigPage},
+      {kCheckNotify, ControlKind::kCheckBox, "结束时通知", {516, 71, 96, 24}, kConfigPage},
       {kEditCategoryFront, ControlKind::kEdit, "首页", {96, 99, 88, 24}, kConfigPage},
       {kEditCategoryBack, ControlKind::kEdit, "</div>", {279, 99, 88, 24}, kConfigPage},
       {kEditCategoryRegex,
@@ -220,6 +221,8 @@ void AddMainWindowControls(WindowModel& window) {
   }
 }
 
-std::vector<std::string> SettingsFileCheckBoxes() { return {kCheckUpdateOnly, kCheckVerifyTls}; }
+std::vector<std::string> SettingsFileCheckBoxes() {
+  return {kCheckUpdateOnly, kCheckVerifyTls, kCheckNotify};
+}
 
 }  // namespace tarvik

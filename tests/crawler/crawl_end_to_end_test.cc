@@ -356,4 +356,29 @@ TEST_F(CrawlTest, ASiteBehindACookieIsCrawledWithTheBrowsersCookiesFile) {
 }
 
 }  // namespace
+// A long crawl tells the desktop how it ended, for a user looking at
+// another window; a short one, or a user who unticked the box, is left alone.
+TEST_F(CrawlTest, ALongCrawlTellsTheDesktopHowItEndedUnlessTheBoxSaysNo) {
+  StartSite(SiteOf(1, 1, 2, 2, 2));
+  struct Case {
+    bool ticked;
+    int64_t afterMs;
+    bool told;
+  } cases[] = {{true, 0, true}, {false, 0, false}, {true, 3'600'000, false}};
+  for (const Case& c : cases) {
+    window_.SetTicked(kCheckNotify, c.ticked);
+    crawl().limits.desktopNoticeAfterMs = c.afterMs;
+    window_.TakeNotices();
+    CrawlToEnd();
+    std::vector<Notice> told;
+    for (Notice& notice : window_.TakeNotices()) {
+      if (notice.kind == NoticeKind::kDesktop) told.push_back(std::move(notice));
+    }
+    ASSERT_EQ(told.size(), c.told ? 1u : 0u) << c.ticked << " " << c.afterMs;
+    if (c.told) {
+      EXPECT_EQ(told[0].text, window_.StatusMessage());
+    }
+  }
+}
+
 }  // namespace tarvik

@@ -80,6 +80,9 @@ void ShowEnd(Crawl& g, CrawlState state) {
   std::string message = EndMessage(g, state == CrawlState::kStopped);
   g.window.SetStatusMessage(message);
   ShowButtons(g);
+  if (g.window.GetTicked(kCheckNotify) && CrawlMilliseconds(g) >= g.limits.desktopNoticeAfterMs) {
+    g.window.PostDesktopNotice("Tarvik", message);
+  }
   if (g.onEnd) g.onEnd(message);
 }
 

@@ -62,6 +62,9 @@ struct CrawlLimits {
                          .maxBodyBytes = int64_t{200} << 20};
   // The pause before a second attempt; the third waits twice as long.
   int32_t retryDelayMs = 1000;
+  // A crawl at least this long tells the desktop how it ended (when the
+  // box asks for it): the user has likely turned to something else.
+  int64_t desktopNoticeAfterMs = 30'000;
 };
 
 // Where the crawl is, as the buttons and the status bar's fourth pane show.

@@ -69,8 +69,6 @@ std::string ClockText(int64_t seconds) {
 
 int64_t NowMs(const Crawl& g) { return g.gate.GetClock().NowMs(); }
 
-int64_t CrawlMilliseconds(const Crawl& g) { return NowMs(g) - g.startedMs.load(); }
-
 int32_t FetchedCount(const CrawlCounters& c) {
   return c.downloadedCount.load() + c.failedImageCount.load();
 }
@@ -103,6 +101,8 @@ std::string StatePane(Crawl& g) {
 }
 
 }  // namespace
+
+int64_t CrawlMilliseconds(const Crawl& g) { return NowMs(g) - g.startedMs.load(); }
 
 CrawlPace PaceNow(const Crawl& g) {
   const CrawlCounters& c = g.counters;

@@ -25,6 +25,10 @@ struct CrawlPace {
 };
 CrawlPace PaceNow(const Crawl& crawl);
 
+// How long the current (or last) crawl has run since it passed its checks,
+// on the crawl's clock.
+int64_t CrawlMilliseconds(const Crawl& crawl);
+
 // Writes the three counters and the crawl's state, pace and time left into
 // the status bar. Takes sharedLock. Any thread.
 void RefreshStatusBar(Crawl& crawl);

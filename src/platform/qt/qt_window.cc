@@ -1,5 +1,6 @@
 #include "platform/qt/qt_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialog>
@@ -26,6 +27,7 @@
 #include <string>
 
 #include "platform/encoding/encoding.h"
+#include "platform/qt/desktop_notice.h"
 #include "platform/qt/list_table_model.h"
 #include "platform/window/change_summary.h"
 #include "text/text.h"
@@ -249,6 +251,12 @@ void QtWindow::ShowNotices() {
         break;
       case NoticeKind::kDocument:
         ShowDocument(ToQString(notice.title), ToQString(notice.text));
+        break;
+      case NoticeKind::kDesktop:
+        // The taskbar entry asks for attention too, where the desktop has
+        // no notification service.
+        SendDesktopNotice(ToQString(notice.title), ToQString(notice.text));
+        QApplication::alert(this);
         break;
     }
   }

@@ -103,6 +103,7 @@ Win32Window::Win32Window(WindowModel& model) : model_(model) {
 }
 
 Win32Window::~Win32Window() {
+  trayNotice_.Remove();
   if (window_) {
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
@@ -632,13 +633,14 @@ void Win32Window::ShowNotices() {
   for (Notice& notice : model_.TakeNotices()) waiting_.push_back(std::move(notice));
   while (!waiting_.empty() && window_) {
     auto next = waiting_.begin();
-    // A passing text shows at once; a message box or document waits while
-    // anything modal is open over the window (a question, a menu, a dialog,
-    // another box), so no two are ever stacked.
+    // A passing text or a desktop notice shows at once; a message box or
+    // document waits while anything modal is open over the window (a
+    // question, a menu, a dialog, another box), so no two are ever stacked.
     const bool modalOpen = noticeShowing_ || menuOpen_ || !IsWindowEnabled(window_);
     if (modalOpen) {
-      next = std::find_if(waiting_.begin(), waiting_.end(),
-                          [](const Notice& n) { return n.kind == NoticeKind::kStatus; });
+      next = std::find_if(waiting_.begin(), waiting_.end(), [](const Notice& n) {
+        return n.kind == NoticeKind::kStatus || n.kind == NoticeKind::kDesktop;
+      });
       if (next == waiting_.end()) return;
     }
     const Notice notice = std::move(*next);
@@ -660,6 +662,9 @@ void Win32Window::ShowNotices() {
         ShowDocument(window_, font_, WideFromGbk(notice.title),
                      PlainTextOfHtml(WideFromGbk(notice.text)));
         noticeShowing_ = false;
+        break;
+      case NoticeKind::kDesktop:
+        trayNotice_.Show(window_, WideFromGbk(notice.title), WideFromGbk(notice.text));
         break;
     }
   }

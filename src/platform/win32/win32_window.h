@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win32/tray_notice.h"
 #include "platform/window/change_summary.h"
 #include "platform/window/window_model.h"
 
@@ -114,7 +115,8 @@ class Win32Window {
   HWND lastFocus_ = nullptr;    // the control that had the focus when the window lost it
   bool applying_ = false;       // the view itself is changing a control
   UINT_PTR passingNoticeTimer_ = 0;
-  std::wstring scratch_;  // the text handed to a list view while it paints
+  TrayNotice trayNotice_;  // the last desktop notice, while the window lives
+  std::wstring scratch_;   // the text handed to a list view while it paints
 };
 
 }  // namespace tarvik

@@ -232,6 +232,11 @@ void WindowModel::PostDocument(std::string title, std::string html) {
       {.kind = NoticeKind::kDocument, .title = std::move(title), .text = std::move(html), .ms = 0});
 }
 
+void WindowModel::PostDesktopNotice(std::string title, std::string text) {
+  PostNotice(
+      {.kind = NoticeKind::kDesktop, .title = std::move(title), .text = std::move(text), .ms = 0});
+}
+
 std::vector<std::string> WindowModel::TakeAlerts() {
   if (!hasNotices_.load(std::memory_order_acquire)) return {};
   std::lock_guard<std::mutex> lock(mutex_);

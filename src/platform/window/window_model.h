@@ -45,7 +45,7 @@ struct Change {
 
 // Something the view shows once: a message box, a passing status-bar text, a
 // document in a dialog.
-enum class NoticeKind { kAlert, kStatus, kDocument };
+enum class NoticeKind { kAlert, kStatus, kDocument, kDesktop };
 
 struct Notice {
   NoticeKind kind = NoticeKind::kAlert;
@@ -134,6 +134,9 @@ class WindowModel {
   void PostStatusNotice(std::string text, int32_t ms);
   // Asks the view to show |html| (GBK, simple HTML) in a dialog titled |title|.
   void PostDocument(std::string title, std::string html);
+  // Asks the view to tell the desktop (its notification service) |text|
+  // under |title|, for a user who is looking at another window.
+  void PostDesktopNotice(std::string title, std::string text);
   // Takes the alerts not yet shown, oldest first, leaving other notices.
   std::vector<std::string> TakeAlerts();
   // Takes every notice not yet shown, oldest first. The view, on its thread.
