@@ -85,9 +85,10 @@ LedgerOpenResult Ledger::OpenLocked(std::string_view pictureRoot, LedgerAccess a
   std::string shownRoot = ShownPath(root);
   std::string shownDb = ShownPath(dbPath_);
   bool crawl = access != LedgerAccess::kRead;
-  bool inMemory = access == LedgerAccess::kCrawlInMemory;
+  const bool dryRun = access == LedgerAccess::kDryRun;
+  bool inMemory = access == LedgerAccess::kCrawlInMemory || dryRun;
 
-  if (crawl) {
+  if (crawl && !dryRun) {
     if (!PathExists(root) && !EnsureFolder(root)) {
       return {LedgerStatus::kFailed, "the picture folder " + shownRoot + " cannot be created"};
     }
@@ -102,11 +103,21 @@ LedgerOpenResult Ledger::OpenLocked(std::string_view pictureRoot, LedgerAccess a
         return {LedgerStatus::kFailed,
                 "the picture folder " + shownRoot + " cannot be locked: " + lock_.Error()};
     }
-  } else if (!PathExists(dbPath_)) {
+  } else if (!dryRun && !PathExists(dbPath_)) {
     return {LedgerStatus::kMissing, "no ledger in " + shownRoot + ": no crawl has saved there yet"};
   }
 
   int rc = db_.Open(inMemory ? std::string(":memory:") : NativePath(dbPath_), crawl);
+  if (rc == SQLITE_OK && dryRun && PathExists(dbPath_)) {
+    // The copy is checked below as the file itself would be.
+    SqliteDb file;
+    rc = file.Open(NativePath(dbPath_), false);
+    if (rc == SQLITE_OK) rc = db_.CopyFrom(file);
+    if (rc != SQLITE_OK) {
+      LedgerStatus status = IsCorruptCode(rc) ? LedgerStatus::kCorrupt : LedgerStatus::kFailed;
+      return {status, "the ledger " + shownDb + " cannot be read: " + file.Error()};
+    }
+  }
   if (rc != SQLITE_OK) {
     LedgerStatus status = IsCorruptCode(rc) ? LedgerStatus::kCorrupt : LedgerStatus::kFailed;
     return {status, "the ledger " + shownDb + " cannot be opened: " + db_.Error()};

@@ -35,6 +35,9 @@ enum class LedgerAccess {
   // Like kCrawl, but the ledger lives in memory and is gone at Close: a crawl
   // that remembers nothing, to measure what the file costs.
   kCrawlInMemory,
+  // A crawl that writes nothing (an estimate): a copy of the folder's ledger,
+  // when there is one, in memory; no folder made, no lock taken.
+  kDryRun,
 };
 
 enum class LedgerStatus {

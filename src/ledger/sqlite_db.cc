@@ -6,6 +6,13 @@ namespace tarvik {
 
 SqliteDb::~SqliteDb() { Close(); }
 
+int SqliteDb::CopyFrom(SqliteDb& source) {
+  sqlite3_backup* backup = sqlite3_backup_init(db_, "main", source.db_, "main");
+  if (backup == nullptr) return sqlite3_errcode(db_);
+  sqlite3_backup_step(backup, -1);
+  return sqlite3_backup_finish(backup);
+}
+
 int SqliteDb::Open(const std::string& nativePath, bool create) {
   Close();
   openError_.clear();

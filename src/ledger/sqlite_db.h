@@ -29,6 +29,11 @@ class SqliteDb {
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
 
+  // Replaces everything in this database with a copy of |source|'s (SQLite's
+  // online backup). SQLite's result code; |source|'s Error() says why a read
+  // failed.
+  int CopyFrom(SqliteDb& source);
+
   // Runs one or more statements that return no rows. SQLite's result code.
   int Exec(std::string_view sql);
 
