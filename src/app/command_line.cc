@@ -118,6 +118,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
   app.add_flag("--update", options->update,
                "update mode: stop walking a category at the first list page whose galleries are "
                "all finished");
+  app.add_flag("--dry-run", options->dryRun,
+               "read the home, list and gallery pages only (as politely as a crawl) and print the "
+               "galleries and pictures found, those already on disk and how long fetching the "
+               "rest would take; nothing is written (implies --headless)");
   app.add_flag("--retry-failed", options->retryFailed,
                "--headless: fetch only the pictures the ledger lists as failed, no page request");
   // For benchmarks only, so not in --help: the same crawl with the ledger in
@@ -183,6 +187,14 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
     WriteText(stderr, err.str());
     return status == 0 ? kExitOk : kExitBadArguments;
   }
+  if (options->dryRun) {
+    if (serveDemo || report || verify || checkRules) {
+      PrintText(stderr,
+                "tarvik: --dry-run is a crawl that writes nothing: alone or with --headless\n");
+      return kExitBadArguments;
+    }
+    headless = true;
+  }
   if (int(headless) + int(serveDemo) + int(report) + int(verify) + int(checkRules) > 1) {
     PrintText(stderr,
               "tarvik: choose one of --headless, --serve-demo, --report, --verify and "
@@ -204,6 +216,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
   }
   if (options->retryFailed && !headless) {
     PrintText(stderr, "tarvik: --retry-failed needs --headless\n");
+    return kExitBadArguments;
+  }
+  if (options->retryFailed && options->dryRun) {
+    PrintText(stderr, "tarvik: --dry-run reads pages; --retry-failed reads none\n");
     return kExitBadArguments;
   }
   if (options->retryFailed && options->update) {

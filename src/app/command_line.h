@@ -28,6 +28,7 @@ struct AppOptions {
   bool json = false;            // --report --json
   bool update = false;          // update mode: stop at the first list page of finished galleries
   bool retryFailed = false;     // fetch only the pictures the ledger lists as failed
+  bool dryRun = false;          // read the pages only and estimate the crawl
   bool ledgerInMemory = false;  // hidden: the ledger's file left out, for benchmarks
   // The network settings, as typed; the crawl's settings check judges them.
   std::optional<std::string> proxy;

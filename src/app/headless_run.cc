@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/app_setup.h"
@@ -11,6 +13,7 @@
 #include "app/progress_line.h"
 #include "crawler/control/crawl_control.h"
 #include "crawler/report/crawl_report.h"
+#include "crawler/state/crawl_estimate.h"
 #include "crawler/state/crawl_status.h"
 #include "mainwindow/control_ids.h"
 #include "mainwindow/main_window.h"
@@ -71,6 +74,17 @@ Outcome Judge(const Crawl& crawl, const CrawlSummary& sum, bool interrupted, boo
     return {};
   }
   if (report.Count(ReportKind::kLedger) > 0) return {kExitSomeFailed, "incomplete"};  // said why
+  if (crawl.dryRun) {
+    // Nothing was to be fetched: only the pages count.
+    if (sum.pagesFailed == 0 && sum.galleries > 0) return {};
+    if (sum.pagesFailed > 0) {
+      PrintText(stderr, "tarvik: %d pages failed (%s)\n", sum.pagesFailed,
+                json ? "reasons in the JSON lines" : "reasons above");
+    } else {
+      PrintText(stderr, "tarvik: no gallery was found on the site\n");
+    }
+    return {kExitSomeFailed, "incomplete"};
+  }
   if (sum.galleries == 0 && sum.pagesFailed == 0) {
     PrintText(stderr, "tarvik: no gallery was found on the site\n");
     return {kExitSomeFailed, "incomplete"};
@@ -90,6 +104,33 @@ Outcome Judge(const Crawl& crawl, const CrawlSummary& sum, bool interrupted, boo
                       : "reasons above");
   }
   return complete ? Outcome{} : Outcome{kExitSomeFailed, "incomplete"};
+}
+
+// "estimate: 745 pictures in 54 galleries, 12 on disk, 733 to fetch: about
+// 0:02 (9 ms a page, 10 download threads)", then the figures for scripts.
+void PrintEstimate(const CrawlEstimate& e) {
+  std::string time = "nothing to fetch";
+  if (std::optional<int64_t> seconds = e.Seconds(); seconds && e.toFetch > 0) {
+    time = "about " + GbkToUtf8(ClockText(*seconds));
+    if (e.secondsAtPageSpeed) {
+      time += " (" + std::to_string(e.msPerPage) + " ms a page, " +
+              std::to_string(e.downloadThreads) + " download threads";
+      if (e.secondsAtPoliteness && *e.secondsAtPoliteness > *e.secondsAtPageSpeed) {
+        time += "; held back by the configured rate and pause";
+      }
+      time += ")";
+    }
+  }
+  PrintText(stdout, "estimate: %d pictures in %d galleries, %d on disk, %d to fetch: %s\n",
+            e.pictures, e.galleries, e.onDisk, e.toFetch, time.c_str());
+  auto orNone = [](const std::optional<int64_t>& value) {
+    return value ? std::to_string(*value) : std::string("none");
+  };
+  PrintText(stdout,
+            "estimate: pages_read=%d ms_per_page=%lld seconds_at_page_speed=%s "
+            "seconds_at_politeness=%s\n",
+            e.pagesRead, static_cast<long long>(e.msPerPage), orNone(e.secondsAtPageSpeed).c_str(),
+            orNone(e.secondsAtPoliteness).c_str());
 }
 
 CrawlSummary Summarise(const Crawl& crawl, int64_t startMs) {
@@ -133,6 +174,7 @@ int RunHeadless(const AppOptions& options) {
   const bool json = options.jsonProgress;
   if (json) crawl->events.Listen();
   crawl->retryFailedOnly = options.retryFailed;
+  crawl->dryRunOnly = options.dryRun;
   crawl->ledgerInMemory = options.ledgerInMemory;
   InstallStopSignals();
 
@@ -172,9 +214,13 @@ int RunHeadless(const AppOptions& options) {
   progress.Show(ReadFigures(*crawl, window), true);
   progress.Finish();
   const CrawlSummary sum = Summarise(*crawl, startMs);
+  const bool ran = crawl->report.Count(ReportKind::kSetting) == 0 || interrupted;
+  std::optional<CrawlEstimate> estimate;
+  if (crawl->dryRun && ran) estimate = EstimateNow(*crawl);
   if (json) {
     PrintEvents(*crawl, &reportedAsJson);
-  } else if (crawl->report.Count(ReportKind::kSetting) == 0 || interrupted) {
+  } else if (ran) {
+    if (estimate) PrintEstimate(*estimate);
     PrintText(stdout,
               "summary: galleries=%d images=%d saved=%d skipped=%d failed=%d seconds=%.1f "
               "pages_failed=%d\n",
@@ -182,7 +228,10 @@ int RunHeadless(const AppOptions& options) {
               sum.pagesFailed);
   }
   const Outcome outcome = Judge(*crawl, sum, interrupted, options.quiet, json, options.retryFailed);
-  if (json) WriteText(stdout, JsonFinished(sum, outcome.status, outcome.exitStatus));
+  if (json) {
+    WriteText(stdout, JsonFinished(sum, outcome.status, outcome.exitStatus,
+                                   estimate ? &*estimate : nullptr));
+  }
   std::fflush(stdout);
   return outcome.exitStatus;
 }

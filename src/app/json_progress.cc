@@ -19,7 +19,7 @@ std::string Line(const Json& object) {
 
 std::string Utf8(const std::string& gbk) { return GbkToUtf8(gbk); }
 
-Json Event(const char* name) {
+Json EventLine(const char* name) {
   return Json{{"event", name}, {"time", static_cast<int64_t>(std::time(nullptr))}};
 }
 
@@ -45,7 +45,7 @@ const char* ProblemName(ReportKind kind) {
 }  // namespace
 
 std::string JsonStarted(const std::string& site, const std::string& folder) {
-  Json line = Event("started");
+  Json line = EventLine("started");
   line["site"] = Utf8(site);
   line["folder"] = NativePath(folder);
   return Line(line);
@@ -55,7 +55,7 @@ std::string JsonEvent(const CrawlEvent& event) {
   Json line;
   switch (event.kind) {
     case CrawlEventKind::kGallery:
-      line = Event("gallery");
+      line = EventLine("gallery");
       line["url"] = Utf8(event.url);
       line["title"] = Utf8(event.title);
       line["folder"] = NativePath(event.path);
@@ -63,21 +63,21 @@ std::string JsonEvent(const CrawlEvent& event) {
       line["skipped"] = event.skipped;
       break;
     case CrawlEventKind::kPictureSaved:
-      line = Event("saved");
+      line = EventLine("saved");
       line["url"] = Utf8(event.url);
       line["gallery"] = Utf8(event.gallery);
       line["picture"] = event.picture;
       line["path"] = NativePath(event.path);
       break;
     case CrawlEventKind::kPictureFailed:
-      line = Event("failed");
+      line = EventLine("failed");
       line["url"] = Utf8(event.url);
       line["gallery"] = Utf8(event.gallery);
       line["picture"] = event.picture;
       line["reason"] = Utf8(event.reason);
       break;
     case CrawlEventKind::kPageFailed:
-      line = Event("page_failed");
+      line = EventLine("page_failed");
       line["url"] = Utf8(event.url);
       line["reason"] = Utf8(event.reason);
       break;
@@ -88,15 +88,16 @@ std::string JsonEvent(const CrawlEvent& event) {
 std::string JsonProblem(const ReportEntry& entry) {
   const char* kind = ProblemName(entry.kind);
   if (kind == nullptr) return {};
-  Json line = Event("problem");
+  Json line = EventLine("problem");
   line["kind"] = kind;
   line["subject"] = Utf8(entry.subject);
   line["reason"] = Utf8(entry.reason);
   return Line(line);
 }
 
-std::string JsonFinished(const CrawlSummary& summary, const std::string& status, int exitStatus) {
-  Json line = Event("finished");
+std::string JsonFinished(const CrawlSummary& summary, const std::string& status, int exitStatus,
+                         const CrawlEstimate* estimate) {
+  Json line = EventLine("finished");
   line["status"] = status;
   line["exit_status"] = exitStatus;
   line["galleries"] = summary.galleries;
@@ -106,6 +107,20 @@ std::string JsonFinished(const CrawlSummary& summary, const std::string& status,
   line["failed"] = summary.failed;
   line["pages_failed"] = summary.pagesFailed;
   line["seconds"] = summary.seconds;
+  if (estimate != nullptr) {
+    auto orNull = [](const std::optional<int64_t>& value) {
+      return value ? Json(*value) : Json(nullptr);
+    };
+    line["estimate"] = {{"pictures", estimate->pictures},
+                        {"on_disk", estimate->onDisk},
+                        {"to_fetch", estimate->toFetch},
+                        {"pages_read", estimate->pagesRead},
+                        {"ms_per_page", estimate->msPerPage},
+                        {"download_threads", estimate->downloadThreads},
+                        {"seconds", orNull(estimate->Seconds())},
+                        {"seconds_at_page_speed", orNull(estimate->secondsAtPageSpeed)},
+                        {"seconds_at_politeness", orNull(estimate->secondsAtPoliteness)}};
+  }
   return Line(line);
 }
 

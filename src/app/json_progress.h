@@ -7,6 +7,7 @@
 
 #include "crawler/report/crawl_events.h"
 #include "crawler/report/crawl_report.h"
+#include "crawler/state/crawl_estimate.h"
 
 namespace tarvik {
 
@@ -30,7 +31,8 @@ std::string JsonEvent(const CrawlEvent& event);
 // the kinds an event covers.
 std::string JsonProblem(const ReportEntry& entry);
 // |status|: "done", "incomplete", "stopped" or "refused"; |exitStatus| the
-// program's.
-std::string JsonFinished(const CrawlSummary& summary, const std::string& status, int exitStatus);
+// program's; |estimate| that of a --dry-run, or null.
+std::string JsonFinished(const CrawlSummary& summary, const std::string& status, int exitStatus,
+                         const CrawlEstimate* estimate);
 
 }  // namespace tarvik

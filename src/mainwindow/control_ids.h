@@ -118,6 +118,8 @@ inline constexpr char kListLog[] = "\xC1\xD0\xB1\xED\xBF\xF2_\xC8\xD5\xD6\xBE";
 inline constexpr char kButtonTestRules[] = "\xB0\xB4\xC5\xA5_\xB2\xE2\xCA\xD4\xB9\xE6\xD4\xF2";
 // 按钮_校验图片: re-read the saved pictures, mark damaged and missing ones failed
 inline constexpr char kButtonVerify[] = "\xB0\xB4\xC5\xA5_\xD0\xA3\xD1\xE9\xCD\xBC\xC6\xAC";
+// 按钮_预估: read the pages only and say how big the crawl would be
+inline constexpr char kButtonEstimate[] = "\xB0\xB4\xC5\xA5_\xD4\xA4\xB9\xC0";
 // 标签_图片根目录: the picture root in use, greyed
 inline constexpr char kLabelPictureRoot[] =
     "\xB1\xEA\xC7\xA9_\xCD\xBC\xC6\xAC\xB8\xF9\xC4\xBF\xC2\xBC";

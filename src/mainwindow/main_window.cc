@@ -79,6 +79,7 @@ void MainWindow::SetCrawlHandlers(CrawlHandlers handlers) {
   window_.SetClickHandler(kButtonStop, handlers_.onStop);
   window_.SetClickHandler(kButtonTestRules, handlers_.onTestRules);
   window_.SetClickHandler(kButtonVerify, handlers_.onVerify);
+  window_.SetClickHandler(kButtonEstimate, handlers_.onEstimate);
 }
 
 void MainWindow::OnBrowseFolderClicked() {

@@ -32,6 +32,7 @@ struct CrawlHandlers {
   std::function<void()> onStop;       // "停止爬"
   std::function<void()> onTestRules;  // "测试规则"
   std::function<void()> onVerify;     // "校验图片"
+  std::function<void()> onEstimate;   // "预估"
   // Results-list row |row| (from 0); nothing for a row the crawl has not
   // described yet.
   std::function<std::optional<ResultRowInfo>(int32_t row)> describeRow;

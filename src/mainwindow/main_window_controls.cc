@@ -94,6 +94,7 @@ void AddMainWindowControls(WindowModel& window) {
       {kButtonContinue, ControlKind::kButton, "继续爬", {452, 320, 80, 32}, kHomePage},
       {kButtonStop, ControlKind::kButton, "停止爬", {536, 320, 80, 32}, kHomePage},
       {kButtonVerify, ControlKind::kButton, "校验图片", {8, 320, 80, 32}, kHomePage},
+      {kButtonEstimate, ControlKind::kButton, "预估", {94, 320, 64, 32}, kHomePage},
       {kEditSiteUrl, ControlKind::kEdit, "http://www.example.com/", {96, 40, 192, 24}, kConfigPage},
       {kCheckCategoryMode,
        ControlKind::kCheckBox,
@@ -173,9 +174,10 @@ void AddMainWindowControls(WindowModel& window) {
       spec.spinMax = kMaxThreads;
     }
     if (control.page == kHomePage) {
-      // The crawl buttons keep to the bottom-right corner, 校验图片 to the
-      // bottom-left one.
-      spec.anchors = control.name == kButtonVerify ? kFollowBottom : kFollowRight | kFollowBottom;
+      // The crawl buttons keep to the bottom-right corner, 校验图片 and 预估
+      // to the bottom-left one.
+      const bool left = control.name == kButtonVerify || control.name == kButtonEstimate;
+      spec.anchors = left ? kFollowBottom : kFollowRight | kFollowBottom;
     } else if (std::find_if(std::begin(wideBoxes), std::end(wideBoxes), [&](const char* name) {
                  return spec.name == name;
                }) != std::end(wideBoxes)) {

@@ -770,6 +770,33 @@ TEST_F(TarvikCliTest, JsonLinesFollowTheCrawlAndAddUpToItsSummary) {
   EXPECT_NE(notHeadless.Err().find("--headless"), std::string::npos) << notHeadless.Err();
 }
 
+// --dry-run says how big the crawl would be and writes nothing at all.
+TEST_F(TarvikCliTest, DryRunEstimatesTheCrawlAndWritesNothing) {
+  Process server = ServeDemo(kSmallSite, dir_ / "server");
+  const std::string port = StartServer(server);
+  ASSERT_FALSE(port.empty()) << server.Err();
+  const fs::path out = dir_ / "out";
+  std::vector<std::string> args = ServedSiteArgs({"--dry-run", "--rate", "50"}, port);
+  args.insert(args.end(), {"--out", out.string()});
+  Process estimate(args, dir_);
+  ASSERT_EQ(estimate.Wait(), 0) << estimate.Err();
+  EXPECT_FALSE(fs::exists(out));
+  const std::string text = estimate.Out();
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(
+      text, m,
+      std::regex("estimate: (\\d+) pictures in 12 galleries, 0 on disk, \\1 to fetch: about")))
+      << text;
+  // The rate of 50 a second bounds the time from below.
+  const int pictures = std::stoi(m[1]);
+  ASSERT_TRUE(std::regex_search(text, m, std::regex("seconds_at_politeness=(\\d+)"))) << text;
+  EXPECT_EQ(std::stoi(m[1]), (pictures + 49) / 50);
+  EXPECT_NE(LastLine(text).find("saved=0 skipped=0 failed=0"), std::string::npos) << text;
+
+  Process both({"--dry-run", "--report", "--out", out.string()}, dir_);
+  EXPECT_EQ(both.Wait(), 2);
+}
+
 TEST_F(TarvikCliTest, CheckRulesPrintsEachStepAndExitsOneWhenAMarkerIsMissing) {
   const fs::path out = dir_ / "out";
   {

@@ -381,4 +381,47 @@ TEST_F(CrawlTest, ALongCrawlTellsTheDesktopHowItEndedUnlessTheBoxSaysNo) {
   }
 }
 
+// 预估 reads the pages as a crawl does but writes nothing: no folder, no
+// ledger, no picture; it counts what a crawl would fetch and what is there.
+TEST_F(CrawlTest, AnEstimateReadsThePagesAndWritesNothing) {
+  StartSite(SiteOf(2, 2, 2, 2, 4));
+  const int pictures = site_->Catalog().TotalPictures();
+  const fs::path root = PictureRoot();
+  auto countPictures = [&] {
+    int count = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      count += entry.path().extension() == ".jpg" ? 1 : 0;
+    }
+    return count;
+  };
+  window_.Click(kButtonEstimate);
+  WaitForCrawl();
+  EXPECT_FALSE(fs::exists(root)) << "an estimate made the picture folder";
+  EXPECT_EQ(PictureRequests(), 0);
+  EXPECT_EQ(window_.StatusMessage().rfind(
+                Utf8ToGbk("预估：图集 ") + std::to_string(site_->Galleries().size()), 0),
+            0u)
+      << GbkToUtf8(window_.StatusMessage());
+  EXPECT_EQ(window_.ListRowCount(kListResults), static_cast<int>(site_->Galleries().size()));
+
+  // After a crawl, what is on disk is counted, and the ledger is left as it was.
+  CrawlToEnd();
+  fs::remove_all(root / fs::path(*fs::directory_iterator(root)).filename());
+  const int onDisk = countPictures();
+  const auto ledgerTime = fs::last_write_time(root / ".tarvik.sqlite");
+  window_.Click(kButtonEstimate);
+  WaitForCrawl();
+  EXPECT_EQ(crawl().counters.skippedImageCount.load(), onDisk);
+  EXPECT_EQ(crawl().counters.totalImageCount.load(), pictures);
+  EXPECT_EQ(countPictures(), onDisk);
+  EXPECT_EQ(fs::last_write_time(root / ".tarvik.sqlite"), ledgerTime);
+  EXPECT_NE(
+      window_.StatusMessage().find(Utf8ToGbk("，待下载 ") + std::to_string(pictures - onDisk)),
+      std::string::npos)
+      << GbkToUtf8(window_.StatusMessage());
+  // The next Start is a crawl again.
+  CrawlToEnd();
+  EXPECT_EQ(countPictures(), pictures);
+}
+
 }  // namespace tarvik

@@ -262,6 +262,7 @@ TEST_F(MainWindowTest, CrawlButtonsRunTheirHandlers) {
        .onStop = [&] { clicked.push_back("stop"); },
        .onTestRules = [&] { clicked.push_back("rules"); },
        .onVerify = [&] { clicked.push_back("verify"); },
+       .onEstimate = [&] { clicked.push_back("estimate"); },
        .describeRow = {},
        .onRetryRow = [&](int32_t row) { clicked.push_back("retry " + std::to_string(row)); },
        .canRetryRow = [](int32_t row) { return row == 0; },
@@ -274,7 +275,7 @@ TEST_F(MainWindowTest, CrawlButtonsRunTheirHandlers) {
     window_.SetEnabled(button, true);
   }
   for (const char* button : {kButtonStop, kButtonStart, kButtonContinue, kButtonPause,
-                             kButtonTestRules, kButtonVerify}) {
+                             kButtonTestRules, kButtonVerify, kButtonEstimate}) {
     window_.Click(button);
   }
   window_.ListAppendRow(kListResults);
@@ -285,7 +286,7 @@ TEST_F(MainWindowTest, CrawlButtonsRunTheirHandlers) {
   EXPECT_FALSE(window_.RowAction(kListResults, 2, 1));
   EXPECT_TRUE(window_.RowActionEnabled(kListResults, 1, 1));
   EXPECT_EQ(clicked, (std::vector<std::string>{"stop", "start", "continue", "pause", "rules",
-                                               "verify", "retry 0"}));
+                                               "verify", "estimate", "retry 0"}));
   // Rows the crawl cannot describe open nothing.
   EXPECT_TRUE(window_.RowAction(kListResults, WindowModel::kRowActivated, 0));
   EXPECT_TRUE(toolkit_.Opened().empty());

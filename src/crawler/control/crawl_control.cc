@@ -61,6 +61,7 @@ void ShowButtons(Crawl& g) {
     const bool idle =
         state == CrawlState::kIdle || state == CrawlState::kStopped || state == CrawlState::kDone;
     g.window.SetEnabled(kButtonStart, idle);
+    g.window.SetEnabled(kButtonEstimate, idle);
     g.window.SetEnabled(kButtonPause, state == CrawlState::kRunning);
     g.window.SetEnabled(kButtonContinue, state == CrawlState::kPaused);
     g.window.SetEnabled(kButtonStop, state == CrawlState::kRunning || state == CrawlState::kPaused);
@@ -176,6 +177,8 @@ void BeginShowingCrawl(Crawl& g, bool retryOnly) {
     c.nextRowNumber.store(1);
     g.window.ListClear(kListResults);
   }
+  c.pagesRead.store(0);
+  c.pageMilliseconds.store(0);
   g.totalSettled.store(false);
   g.pace.Reset();
   g.startedMs.store(g.gate.GetClock().NowMs());
@@ -186,6 +189,7 @@ void BeginShowingCrawl(Crawl& g, bool retryOnly) {
 void RunCrawlBody(Crawl& g, HttpRequest& request, RegexObject& regex) {
   // A retry is asked for one crawl only.
   const bool retryOnly = g.retryFailedOnly.exchange(false);
+  g.dryRun = g.dryRunOnly.exchange(false) && !retryOnly;
   const std::string retryGallery = std::move(g.retryGalleryUrl);
   g.retryGalleryUrl.clear();
   std::string siteUrl;
@@ -203,13 +207,16 @@ void RunCrawlBody(Crawl& g, HttpRequest& request, RegexObject& regex) {
   // The picture root is fixed for the whole crawl: its ledger and its lock
   // belong to it. It is made here, by the crawl, not by the check.
   g.crawlRoot = g.settings.PictureRoot();
-  problems = PreparePictureRoot(g.crawlRoot);
+  // An estimate makes nothing, the picture root included.
+  problems = g.dryRun ? std::vector<ReportEntry>() : PreparePictureRoot(g.crawlRoot);
   if (!problems.empty()) {
     RefuseToStart(g, std::move(problems));
     return;
   }
-  LedgerOpenResult ledger = g.ledger.Open(
-      g.crawlRoot, g.ledgerInMemory ? LedgerAccess::kCrawlInMemory : LedgerAccess::kCrawl);
+  LedgerOpenResult ledger =
+      g.ledger.Open(g.crawlRoot, g.dryRun           ? LedgerAccess::kDryRun
+                                 : g.ledgerInMemory ? LedgerAccess::kCrawlInMemory
+                                                    : LedgerAccess::kCrawl);
   if (ledger.status != LedgerStatus::kOpen) {
     RefuseToStart(g, {{ReportKind::kSetting, "ledger", std::move(ledger.message)}});
     return;
@@ -305,6 +312,7 @@ void OnStartClicked(Crawl& g) {
   if (!g.crawlThread.Start([&g] { return RunCrawl(g); })) {
     g.retryFailedOnly.store(false);
     g.retryGalleryUrl.clear();
+    g.dryRunOnly.store(false);
     g.state.store(CrawlState::kIdle);
     ShowButtons(g);
     g.window.PostAlert(Utf8ToGbk("爬取无法开始：上一次爬取尚未结束。"));
@@ -396,6 +404,15 @@ void OnRetryRowClicked(Crawl& g, int32_t row) {
 
 void OnRetryAllClicked(Crawl& g) { StartRetry(g, {}); }
 
+void OnEstimateClicked(Crawl& g) {
+  if (IsCrawlBusy(g)) return;
+  g.dryRunOnly.store(true);
+  // Through Start, so the session is saved as for any crawl; a start that
+  // did not happen takes the request back.
+  g.window.Click(kButtonStart);
+  if (!IsCrawlBusy(g)) g.dryRunOnly.store(false);
+}
+
 namespace {
 
 int32_t RunRuleCheckThread(Crawl& g) {
@@ -470,6 +487,7 @@ CrawlHandlers WindowCrawlHandlers(Crawl& crawl) {
           .onStop = [g] { OnStopClicked(*g); },
           .onTestRules = [g] { OnTestRulesClicked(*g); },
           .onVerify = [g] { OnVerifyClicked(*g); },
+          .onEstimate = [g] { OnEstimateClicked(*g); },
           .describeRow = [g](int32_t row) { return DescribeResultRow(*g, row); },
           .onRetryRow = [g](int32_t row) { OnRetryRowClicked(*g, row); },
           .canRetryRow = [g](int32_t row) { return CanRetryRow(*g, row); },

@@ -67,6 +67,13 @@ void OnTestRulesClicked(Crawl& crawl);
 // crawl runs it only says so. Window thread.
 void OnVerifyClicked(Crawl& crawl);
 
+// "预估": a crawl that reads the home, list and gallery pages only, politely
+// as any crawl, writes nothing (no folder, no ledger, no picture) and ends
+// with the galleries and pictures it found, those already on disk and how
+// long fetching the rest would take. Its rows show each gallery's count.
+// Window thread.
+void OnEstimateClicked(Crawl& crawl);
+
 // Every handler above on |crawl|, for MainWindow::SetCrawlHandlers; |crawl|
 // outlives the window's use of them.
 CrawlHandlers WindowCrawlHandlers(Crawl& crawl);

@@ -156,7 +156,8 @@ void SetProgressCell(Crawl& g, int32_t row, int32_t onDisk, int32_t announced) {
 void StartGallery(Crawl& g, const LedgerGallery& gallery, std::string_view countText,
                   const std::vector<int32_t>& only) {
   std::string folder = g.crawlRoot + "\\" + gallery.folder;
-  bool folderReady = PathExists(folder) || EnsureFolder(folder);
+  // An estimate makes no folder: it only counts what is there.
+  bool folderReady = g.dryRun || PathExists(folder) || EnsureFolder(folder);
 
   auto onDiskAt = [&](int32_t m) { return PathExists(PicturePath(folder, m)) != 0; };
   std::vector<bool> present(static_cast<size_t>(gallery.announced) + 1, false);
@@ -183,7 +184,7 @@ void StartGallery(Crawl& g, const LedgerGallery& gallery, std::string_view count
   g.counters.totalImageCount.fetch_add(considered);
   g.counters.skippedImageCount.fetch_add(considered - static_cast<int32_t>(missing.size()));
 
-  if (!missing.empty() && !WaitForRoomInQueue(g)) return;
+  if (!missing.empty() && !g.dryRun && !WaitForRoomInQueue(g)) return;
   std::lock_guard<CriticalSection> lock(g.sharedLock);
   // Only a retry names the pictures; it keeps the rows of the last crawl.
   int32_t row = only.empty() ? AddRow(g, OwnName(gallery), countText)
@@ -206,6 +207,7 @@ void StartGallery(Crawl& g, const LedgerGallery& gallery, std::string_view count
     }
     return;
   }
+  if (g.dryRun) return;  // an estimate fetches no picture
   int32_t index = g.galleries.Add({gallery.url, folder, row, gallery.announced, onDisk});
   for (int32_t m : missing) {
     g.imageQueue.PushText(EncodeImageJob({index, row, m}));

@@ -2,6 +2,7 @@
 
 #include "platform/encoding/encoding.h"
 #include "platform/encoding/page_text.h"
+#include "platform/sync/monotonic_clock.h"
 #include "text/text.h"
 
 namespace tarvik {
@@ -34,7 +35,12 @@ PageResult FetchPageOnce(HttpRequest& request, std::string_view url, const Crawl
 PageResult FetchPage(Crawl& g, HttpRequest& request, std::string_view url) {
   PageResult result;
   RetryRun run = g.retry.Run(url, nullptr, [&](int /*attempt*/) {
+    const int64_t began = MonotonicMilliseconds();
     result = FetchPageOnce(request, url, g.network, g.limits.page, g.stopFlag);
+    if (result.ok) {
+      g.counters.pagesRead.fetch_add(1);
+      g.counters.pageMilliseconds.fetch_add(MonotonicMilliseconds() - began);
+    }
     return AttemptResult{.ok = result.ok,
                          .retry = result.outcome.WorthRetrying(),
                          .outcome = result.outcome,

@@ -48,6 +48,10 @@ struct CrawlCounters {
   std::atomic<int32_t> skippedImageCount{0};  // pictures already on disk
   std::atomic<int32_t> galleryCount{0};       // rows added
   std::atomic<int32_t> failedPageCount{0};    // pages given up after retries
+  // The pages read and the time their exchanges took (politeness waits left
+  // out): the speed an estimate measures.
+  std::atomic<int32_t> pagesRead{0};
+  std::atomic<int64_t> pageMilliseconds{0};
 };
 
 // The limits of the crawl's transfers. Written only while no crawl runs.
@@ -149,6 +153,11 @@ struct Crawl {
   std::string retryGalleryUrl;
   // Set before Start: keep the ledger in memory only (measurements).
   std::atomic<bool> ledgerInMemory{false};
+  // Set before Start: an estimate, a crawl that reads the home, list and
+  // gallery pages only and writes nothing. The crawl takes it when it starts
+  // into |dryRun|, which its tasks read.
+  std::atomic<bool> dryRunOnly{false};
+  bool dryRun = false;
   ThreadObject crawlThread;
   // The rule check of "测试规则", and what cancels it when the crawler goes.
   ThreadObject ruleThread;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "crawler/state/crawl.h"
+#include "crawler/state/crawl_estimate.h"
 #include "platform/encoding/encoding.h"
 #include "text/text.h"
 
@@ -59,14 +60,6 @@ std::string Duration(int64_t ms) {
          TwoDigits(seconds / 60 % 60) + Utf8ToGbk(" 分");
 }
 
-// "m:ss", or "h:mm:ss" from an hour on.
-std::string ClockText(int64_t seconds) {
-  std::string text = seconds >= 3600 ? ToDecimal(static_cast<int32_t>(seconds / 3600)) + ":" +
-                                           TwoDigits(seconds / 60 % 60)
-                                     : ToDecimal(static_cast<int32_t>(seconds / 60));
-  return text + ":" + TwoDigits(seconds % 60);
-}
-
 int64_t NowMs(const Crawl& g) { return g.gate.GetClock().NowMs(); }
 
 int32_t FetchedCount(const CrawlCounters& c) {
@@ -104,9 +97,18 @@ std::string StatePane(Crawl& g) {
 
 int64_t CrawlMilliseconds(const Crawl& g) { return NowMs(g) - g.startedMs.load(); }
 
+// "m:ss", or "h:mm:ss" from an hour on.
+std::string ClockText(int64_t seconds) {
+  std::string text = seconds >= 3600 ? ToDecimal(static_cast<int32_t>(seconds / 3600)) + ":" +
+                                           TwoDigits(seconds / 60 % 60)
+                                     : ToDecimal(static_cast<int32_t>(seconds / 60));
+  return text + ":" + TwoDigits(seconds % 60);
+}
+
 CrawlPace PaceNow(const Crawl& g) {
   const CrawlCounters& c = g.counters;
   CrawlPace pace;
+  if (g.dryRun) return pace;  // an estimate fetches no picture: no pace
   pace.rate = g.pace.Rate();
   pace.lowerBound = !g.totalSettled.load();
   const int32_t left = c.totalImageCount.load() - FetchedCount(c) - c.skippedImageCount.load();
@@ -145,6 +147,15 @@ std::string EndMessage(Crawl& g, bool stopped) {
     if (entry.kind == ReportKind::kSite && !stopped) {
       return Utf8ToGbk("结束：") + DescribeEntry(entry);
     }
+  }
+  if (g.dryRun) {
+    // What was found; after Stop, only so far.
+    std::string text = EstimateMessage(EstimateNow(g));
+    if (stopped) text = Utf8ToGbk("已停止，") + text;
+    if (c.failedPageCount.load() > 0) {
+      text += Utf8ToGbk("，页面失败 ") + ToDecimal(c.failedPageCount.load());
+    }
+    return text;
   }
   std::string text = Utf8ToGbk(stopped ? "已停止：" : "完成：");
   text += Utf8ToGbk("保存 ") + ToDecimal(c.downloadedCount.load());

@@ -29,12 +29,16 @@ CrawlPace PaceNow(const Crawl& crawl);
 // on the crawl's clock.
 int64_t CrawlMilliseconds(const Crawl& crawl);
 
+// "m:ss", or "h:mm:ss" from an hour on.
+std::string ClockText(int64_t seconds);
+
 // Writes the three counters and the crawl's state, pace and time left into
 // the status bar. Takes sharedLock. Any thread.
 void RefreshStatusBar(Crawl& crawl);
 
 // How the crawl ended, for the whole status bar: "完成：保存 S，跳过 K，失败 F，
-// 用时 …", "已停止：…" after Stop, "结束：<reason>" when the site failed (GBK).
+// 用时 …", "已停止：…" after Stop, "结束：<reason>" when the site failed, the
+// estimate after an estimate (GBK).
 std::string EndMessage(Crawl& crawl, bool stopped);
 
 }  // namespace tarvik
