@@ -74,6 +74,14 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
       ->check(Unnamed(CLI::Range(1, 4096)))
       ->type_name("MIB");
   app.add_flag("--quiet", options->quiet, "no progress output, no line per failure");
+  std::string language;
+  app.add_option("--lang", language,
+                 "the language of the window and the messages: zh (Chinese) or en (English); "
+                 "by default the window's saved choice, else the locale (LC_ALL, LC_MESSAGES, "
+                 "LANG): Chinese for the window and English for the command line when it names "
+                 "none")
+      ->check(Unnamed(CLI::IsMember({"zh", "en"})))
+      ->type_name("zh|en");
   std::string progress = "line";
   app.add_option("--progress", progress,
                  "--headless: 'line' (the default) keeps one progress line on stderr; 'json' "
@@ -201,6 +209,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
               "--check-rules\n");
     return kExitBadArguments;
   }
+  if (!language.empty()) options->language = ParseLanguage(language);
   if (!generate.empty()) {
     WriteText(stdout, generate == "man" ? ManPage(app) : BashCompletion(app));
     return kExitOk;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/language/language.h"
+
 namespace tarvik {
 
 enum class AppMode { kWindow, kHeadless, kServeDemo, kReport, kVerify, kCheckRules };
@@ -24,8 +26,9 @@ struct AppOptions {
   std::vector<std::string> connectTo;  // HOST:PORT:HOST2:PORT2
   std::optional<int> maxPictureMb;
   bool quiet = false;
-  bool jsonProgress = false;    // --progress=json: JSON lines on stdout
-  bool json = false;            // --report --json
+  std::optional<Language> language;  // --lang: over the saved choice and the locale
+  bool jsonProgress = false;         // --progress=json: JSON lines on stdout
+  bool json = false;                 // --report --json
   bool update = false;          // update mode: stop at the first list page of finished galleries
   bool retryFailed = false;     // fetch only the pictures the ledger lists as failed
   bool dryRun = false;          // read the pages only and estimate the crawl

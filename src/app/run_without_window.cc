@@ -13,6 +13,7 @@
 #include "app/ledger_report.h"
 #include "concurrency/native_thread.h"
 #include "demo/serve_demo.h"
+#include "platform/language/language.h"
 #include "platform/process/process.h"
 
 namespace tarvik {
@@ -28,6 +29,10 @@ int WithTransfers(int (*run)(const AppOptions&), const AppOptions& options) {
 }  // namespace
 
 std::optional<int> RunWithoutWindow(const AppOptions& options) {
+  // A command line speaks English unless told or the locale says Chinese.
+  if (options.mode != AppMode::kWindow) {
+    SetLanguage(options.language.value_or(SystemLanguage().value_or(Language::kEnglish)));
+  }
   switch (options.mode) {
     case AppMode::kServeDemo: {
       DemoOptions demo;

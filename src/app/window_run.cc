@@ -14,6 +14,7 @@
 #include "mainwindow/main_window.h"
 #include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
+#include "platform/language/language.h"
 #include "platform/process/process.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/qt/qt_window.h"
@@ -23,12 +24,14 @@ namespace tarvik {
 
 namespace {
 
-// Qt's own texts (dialog buttons and the like) in the user's language, when
-// the system has them.
+// Qt's own texts (dialog buttons and the like) in the window's language:
+// Chinese from Qt's translations, when the system has them (Debian's
+// qt6-translations-l10n); English is Qt's own.
 void LoadQtTranslations(QApplication& app) {
+  if (CurrentLanguage() != Language::kChinese) return;
   auto* translator = new QTranslator(&app);
-  if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+  if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     QApplication::installTranslator(translator);
   }
 }
@@ -39,12 +42,15 @@ int RunWindow(int argc, char** argv, const AppOptions& options) {
   QApplication app(argc, argv);
   // Names the configuration folder the session is kept in.
   QApplication::setApplicationName(QStringLiteral("tarvik"));
+  QtToolkit toolkit;
+  // Every caption is made in this language: decided before the window is.
+  SetLanguage(options.language.value_or(
+      MainWindow::SavedLanguage(toolkit).value_or(SystemLanguage().value_or(Language::kChinese))));
   LoadQtTranslations(app);
   std::unique_ptr<DemoSite> demoSite;
   if (!PrepareNetwork(options, &demoSite)) return kExitBadArguments;
 
   WindowModel model;
-  QtToolkit toolkit;
   QtToolkit::InstallPump();
   MainWindow mainWindow(model, toolkit, DataDirectory());
   // The last session first; what the command line says goes over it.

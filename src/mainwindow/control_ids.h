@@ -112,6 +112,11 @@ inline constexpr char kCheckNotify[] =
     "\xD1\xA1\xD4\xF1\xBF\xF2"
     "5";
 
+// 选择框6: the window speaks English from its next start ("English")
+inline constexpr char kCheckEnglish[] =
+    "\xD1\xA1\xD4\xF1\xBF\xF2"
+    "6";
+
 // 列表框_日志: the log, every error and failure of the crawl, newest first
 inline constexpr char kListLog[] = "\xC1\xD0\xB1\xED\xBF\xF2_\xC8\xD5\xD6\xBE";
 // 按钮_测试规则: try the markers and patterns on the site ("测试规则")

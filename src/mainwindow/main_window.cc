@@ -7,6 +7,7 @@
 #include "mainwindow/main_window_controls.h"
 #include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
+#include "platform/language/catalogue.h"
 #include "text/text.h"
 
 namespace tarvik {
@@ -31,8 +32,8 @@ MainWindow::MainWindow(WindowModel& window, Toolkit& toolkit, std::string runDir
       session_(window, toolkit, runDirectory_, kEditSiteUrl) {
   AddMainWindowControls(window_);
   settings_.SetSavedCheckBoxes(SettingsFileCheckBoxes());
-  session_.SetSavedCheckBoxes(
-      {kCheckCategoryMode, kCheckDefaultFolder, kCheckUpdateOnly, kCheckVerifyTls, kCheckNotify});
+  session_.SetSavedCheckBoxes({kCheckCategoryMode, kCheckDefaultFolder, kCheckUpdateOnly,
+                               kCheckVerifyTls, kCheckNotify, kCheckEnglish});
   session_.SetLoadsEmptyValues(true);  // a box emptied by the user stays empty
   window_.SetClickHandler(kButtonBrowse, [this] { OnBrowseFolderClicked(); });
   window_.SetClickHandler(kButtonSaveSettings, [this] { settings_.OnSaveSettingsClicked(); });
@@ -46,6 +47,14 @@ MainWindow::MainWindow(WindowModel& window, Toolkit& toolkit, std::string runDir
     ShowPictureRoot();
   });
   window_.SetChangeHandler(kCheckDefaultFolder, [this] { ShowPictureRoot(); });
+  // Every caption is made in one language when the window is: a change
+  // takes effect at the next start.
+  window_.SetChangeHandler(kCheckEnglish, [this] {
+    window_.PostStatusNotice(window_.GetTicked(kCheckEnglish)
+                                 ? "The window will speak English from its next start."
+                                 : Utf8ToGbk("下次启动时窗口将使用中文。"),
+                             5000);
+  });
   window_.SetRowHandler(kListResults,
                         [this](int32_t action, int32_t row) { OnResultRow(action, row); });
   window_.SetRowActionFilter(kListResults, [this](int32_t action, int32_t row) {
@@ -60,7 +69,7 @@ MainWindow::MainWindow(WindowModel& window, Toolkit& toolkit, std::string runDir
     return info ? info->firstPicture : std::string();
   });
   window_.SetCloseQuestion([this] {
-    return handlers_.isBusy && handlers_.isBusy() ? Utf8ToGbk("正在爬取。停止爬取并退出吗？")
+    return handlers_.isBusy && handlers_.isBusy() ? Tr("正在爬取。停止爬取并退出吗？")
                                                   : std::string();
   });
   ShowPictureRoot();
@@ -70,7 +79,7 @@ void MainWindow::SetCrawlHandlers(CrawlHandlers handlers) {
   handlers_ = std::move(handlers);
   window_.SetClickHandler(kButtonStart, [this] {
     if (!SaveSession()) {
-      window_.PostStatusNotice(Utf8ToGbk("设置无法保存到：") + ShownPath(SessionPath()), 5000);
+      window_.PostStatusNotice(Tr("设置无法保存到：") + ShownPath(SessionPath()), 5000);
     }
     if (handlers_.onStart) handlers_.onStart();
   });
@@ -85,11 +94,20 @@ void MainWindow::SetCrawlHandlers(CrawlHandlers handlers) {
 void MainWindow::OnBrowseFolderClicked() {
   std::string start = window_.GetText(kEditPictureFolder);
   if (start.empty()) start = runDirectory_;
-  std::string path = toolkit_.BrowseFolder(Utf8ToGbk("选择保存目录"), false, start);
+  std::string path = toolkit_.BrowseFolder(Tr("选择保存目录"), false, start);
   if (path.empty()) return;  // cancelled: the box and the tick stay as they were
   window_.SetText(kEditPictureFolder, path);
   window_.SetTicked(kCheckDefaultFolder, false);
   ShowPictureRoot();
+}
+
+std::optional<Language> MainWindow::SavedLanguage(Toolkit& toolkit) {
+  const std::string folder = toolkit.ConfigFolder();
+  if (folder.empty()) return std::nullopt;
+  std::optional<bool> english =
+      SettingsFile::SavedTick(folder + "\\" + kSessionFile, kCheckEnglish);
+  if (!english) return std::nullopt;
+  return *english ? Language::kEnglish : Language::kChinese;
 }
 
 std::string MainWindow::SessionPath() {
@@ -113,9 +131,9 @@ bool MainWindow::SaveSession() {
 
 void MainWindow::ShowPictureRoot() {
   CrawlSettings settings(window_, runDirectory_);
-  std::string text = Utf8ToGbk("图片保存到：");
+  std::string text = Tr("图片保存到：");
   if (!settings.UseDefaultPictureFolder() && settings.PictureFolder().empty()) {
-    text += Utf8ToGbk("（请选择图片存放位置）");
+    text += Tr("（请选择图片存放位置）");
   } else {
     text += ShownPath(settings.PictureRoot());
   }
@@ -136,12 +154,12 @@ void MainWindow::OnResultRow(int32_t action, int32_t row) {
   if (!info) return;
   if (action == kCopyAddress) {
     toolkit_.CopyText(info->url);
-    window_.PostStatusNotice(Utf8ToGbk("已复制：") + info->url, 3000);
+    window_.PostStatusNotice(Tr("已复制：") + info->url, 3000);
     return;
   }
   // Double-click and "打开文件夹".
   if (!PathExists(info->folder) || !toolkit_.OpenFolder(info->folder)) {
-    window_.PostStatusNotice(Utf8ToGbk("文件夹无法打开：") + ShownPath(info->folder), 5000);
+    window_.PostStatusNotice(Tr("文件夹无法打开：") + ShownPath(info->folder), 5000);
   }
 }
 
@@ -162,18 +180,17 @@ void MainWindow::OnLogRow(int32_t action, int32_t row) {
     // Oldest first, as a log file reads.
     for (int32_t r = first; r < end; ++r) text += LogLine(r) + "\n";
     toolkit_.CopyText(text);
-    window_.PostStatusNotice(Utf8ToGbk("已复制 ") + ToDecimal(end - first) + Utf8ToGbk(" 条日志"),
-                             kCopiedNoticeMs);
+    window_.PostStatusNotice(TrArgs("已复制 %1 条日志", {ToDecimal(end - first)}), kCopiedNoticeMs);
     return;
   }
   // Double-click: the whole entry, however long its reason.
   const char* const captions[kLogColumns] = {"时间", "类别", "对象", "原因"};
   std::string html;
   for (int32_t column = 0; column < kLogColumns; ++column) {
-    html += "<p><b>" + Utf8ToGbk(captions[column]) + "</b><br>" +
+    html += "<p><b>" + Tr(captions[column]) + "</b><br>" +
             HtmlEscaped(window_.ListCell(kListLog, row, column)) + "</p>";
   }
-  window_.PostDocument(Utf8ToGbk("日志"), html);
+  window_.PostDocument(Tr("日志"), html);
 }
 
 }  // namespace tarvik

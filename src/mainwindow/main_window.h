@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/language/language.h"
 #include "platform/window/toolkit.h"
 #include "platform/window/window_model.h"
 #include "settings/settings_file.h"
@@ -72,6 +73,11 @@ class MainWindow {
   // configuration folder (nothing when it has none, or none was kept).
   // Window thread, before the window is shown.
   void RestoreSession();
+
+  // The language the user chose with the box "English" in an earlier
+  // session; nothing when no session says. Read before the window is made,
+  // so that its captions are made in that language.
+  static std::optional<Language> SavedLanguage(Toolkit& toolkit);
   // Keeps every box and check box for the next session; false when they
   // could not be written. Window thread.
   bool SaveSession();

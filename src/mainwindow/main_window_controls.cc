@@ -7,6 +7,8 @@
 #include "mainwindow/control_ids.h"
 #include "mainwindow/crawl_settings.h"
 #include "platform/encoding/encoding.h"
+#include "platform/language/catalogue.h"
+#include "platform/language/language.h"
 #include "text/text.h"
 
 namespace tarvik {
@@ -35,7 +37,11 @@ ControlSpec Spec(const char* name, ControlKind kind, std::string_view utf8Text, 
   ControlSpec spec;
   spec.name = name;
   spec.kind = kind;
-  spec.text = Utf8ToGbk(utf8Text);
+  // A caption speaks the user's language; a box's default is the site's own
+  // text (markers, patterns, addresses) and stays as it is.
+  const bool caption =
+      kind == ControlKind::kButton || kind == ControlKind::kCheckBox || kind == ControlKind::kLabel;
+  spec.text = caption ? Tr(utf8Text) : Utf8ToGbk(utf8Text);
   spec.place = place;
   return spec;
 }
@@ -43,19 +49,19 @@ ControlSpec Spec(const char* name, ControlKind kind, std::string_view utf8Text, 
 }  // namespace
 
 void AddMainWindowControls(WindowModel& window) {
-  window.SetWindow(Utf8ToGbk("Tarvik爬虫"), Rect{50, 50, 630, 415});
+  window.SetWindow(Tr("Tarvik爬虫"), Rect{50, 50, 630, 415});
 
   ControlSpec tab = Spec(kTabPages, ControlKind::kTab, "", Rect{2, 0, 624, 368});
-  tab.pages = {Utf8ToGbk("主页"), Utf8ToGbk("配置"), Utf8ToGbk("日志")};
+  tab.pages = {Tr("主页"), Tr("配置"), Tr("日志")};
   tab.anchors = kGrowWidth | kGrowHeight;
   const int32_t tabIndex = window.AddControl(std::move(tab));
 
   // The fourth pane (the crawl's state, speed and time left) takes the rest.
   ControlSpec status = Spec(kStatusBar, ControlKind::kStatusBar, "", Rect{0, 367, 624, 20});
   // The first pane holds six-digit counts ("已下载图片：123456/234567").
-  status.panes = {{190, Utf8ToGbk("已下载图片：")},
-                  {125, Utf8ToGbk("正在采集任务数：")},
-                  {140, Utf8ToGbk("正在下载的任务数：")},
+  status.panes = {{190, Tr("已下载图片：")},
+                  {125, Tr("正在采集任务数：")},
+                  {140, Tr("正在下载的任务数：")},
                   {0, ""}};
   status.anchors = kGrowWidth | kFollowBottom;
   window.AddControl(std::move(status));
@@ -67,24 +73,21 @@ void AddMainWindowControls(WindowModel& window) {
   };
 
   ControlSpec list = Spec(kListResults, ControlKind::kList, "", Rect{8, 30, 606, 288});
-  list.columns = {{Utf8ToGbk("序号"), 50},
-                  {Utf8ToGbk("目录名称"), 190},
-                  {Utf8ToGbk("张数"), 80},
-                  {Utf8ToGbk("已下载"), 80},
-                  {Utf8ToGbk("进度"), 80}};
-  list.menu = {Utf8ToGbk("打开文件夹"), Utf8ToGbk("复制图集地址"), Utf8ToGbk("重试失败的图片"),
-               Utf8ToGbk("重试全部失败的图片")};
+  list.columns = {{Tr("序号"), 50},
+                  {Tr("目录名称"), 190},
+                  {Tr("张数"), 80},
+                  {Tr("已下载"), 80},
+                  {Tr("进度"), 80}};
+  list.menu = {Tr("打开文件夹"), Tr("复制图集地址"), Tr("重试失败的图片"),
+               Tr("重试全部失败的图片")};
   list.growingColumn = 1;  // the folder names, not the progress, need the room
   list.anchors = kGrowWidth | kGrowHeight;
   addToPage(std::move(list), kHomePage);
 
   ControlSpec log = Spec(kListLog, ControlKind::kList, "", Rect{8, 30, 606, 326});
-  log.columns = {{Utf8ToGbk("时间"), 64},
-                 {Utf8ToGbk("类别"), 80},
-                 {Utf8ToGbk("对象"), 230},
-                 {Utf8ToGbk("原因"), 220}};
+  log.columns = {{Tr("时间"), 64}, {Tr("类别"), 80}, {Tr("对象"), 230}, {Tr("原因"), 220}};
   log.newestFirst = true;
-  log.menu = {Utf8ToGbk("复制"), Utf8ToGbk("复制全部")};
+  log.menu = {Tr("复制"), Tr("复制全部")};
   log.anchors = kGrowWidth | kGrowHeight;
   addToPage(std::move(log), kLogPage);
 
@@ -112,6 +115,7 @@ void AddMainWindowControls(WindowModel& window) {
       {kCheckNotify, ControlKind::kCheckBox, "结束时通知", {516, 71, 96, 24}, kConfigPage},
       {kEditCategoryFront, ControlKind::kEdit, "首页", {96, 99, 88, 24}, kConfigPage},
       {kEditCategoryBack, ControlKind::kEdit, "</div>", {279, 99, 88, 24}, kConfigPage},
+      {kCheckEnglish, ControlKind::kCheckBox, "English", {376, 99, 72, 24}, kConfigPage},
       {kEditCategoryRegex,
        ControlKind::kEdit,
        "<li><a href='(.*?)'>(.*?)</a></li>",
@@ -162,10 +166,11 @@ void AddMainWindowControls(WindowModel& window) {
   for (const PageControl& control : controls) {
     ControlSpec spec = Spec(control.name, control.kind, control.text, control.place);
     // Update mode is a choice for daily runs, a first crawl walks everything;
-    // certificates go unchecked unless asked for, as ever.
+    // certificates are verified unless the user says otherwise; the language
+    // box shows the language in use.
     if (control.kind == ControlKind::kCheckBox) {
-      // Certificates are verified unless the user says otherwise.
-      spec.ticked = control.name != kCheckUpdateOnly;
+      spec.ticked = control.name == kCheckEnglish ? CurrentLanguage() == Language::kEnglish
+                                                  : control.name != kCheckUpdateOnly;
     }
     // Both thread boxes hold 1 to 100: a crawl without a download thread
     // would save nothing.
@@ -192,7 +197,7 @@ void AddMainWindowControls(WindowModel& window) {
     if (control.name == kButtonStart) spec.shortcut = "Ctrl+Return";
     if (control.name == kButtonStop) {
       spec.shortcut = "Esc";
-      spec.shortcutQuestion = Utf8ToGbk("停止爬取吗？");
+      spec.shortcutQuestion = Tr("停止爬取吗？");
     }
     if (control.name == kButtonPause || control.name == kButtonContinue ||
         control.name == kButtonStop) {

@@ -8,6 +8,7 @@
 
 #include "platform/fs/file_system.h"
 #include "platform/fs/profile.h"
+#include "platform/language/catalogue.h"
 #include "site/site_address.h"
 #include "text/text.h"
 
@@ -18,23 +19,8 @@ constexpr char kSection[] = "\xB1\xE0\xBC\xAD\xBF\xF2";  // 编辑框
 constexpr char kLineBreak[] = "\r\n";
 constexpr char kEncodedLineBreak[] = "><br><";
 constexpr char kDefaultFileName[] = "setsoft.ini";
-constexpr char kSavedTo[] =
-    "\xC5\xE4\xD6\xC3\xD2\xD1\xB1\xA3\xB4\xE6\xB5\xBD\xA3\xBA";  // 配置已保存到：
-constexpr char kNotSaved[] =
-    "\xC5\xE4\xD6\xC3\xCE\xDE\xB7\xA8\xB1\xA3\xB4\xE6\xB5\xBD\xA3\xBA";  // 配置无法保存到：
-constexpr char kLoadedFrom[] = "\xD2\xD1\xB6\xC1\xC8\xA1\xC5\xE4\xD6\xC3\xA3\xBA";  // 已读取配置：
-constexpr char kCannotLoad[] =
-    "\xCE\xDE\xB7\xA8\xB6\xC1\xC8\xA1\xC5\xE4\xD6\xC3\xA3\xBA";  // 无法读取配置：
-// 已取消选择，读取了默认配置：
-constexpr char kCancelledLoadedDefault[] =
-    "\xD2\xD1\xC8\xA1\xCF\xFB\xD1\xA1\xD4\xF1\xA3\xAC\xB6\xC1\xC8\xA1\xC1\xCB\xC4\xAC"
-    "\xC8\xCF\xC5\xE4\xD6\xC3\xA3\xBA";
-constexpr char kCancelled[] =
-    "\xD2\xD1\xC8\xA1\xCF\xFB\xB6\xC1\xC8\xA1\xC5\xE4\xD6\xC3";  // 已取消读取配置
 constexpr int32_t kNoticeMs = 5000;
 constexpr char kAbsent[] = "\xFF";
-constexpr char kLoadDialogTitle[] =
-    "\xD1\xA1\xD4\xF1\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE";  // 选择配置文件
 
 // Whether |gbkPath| is a file that opens for reading (not a folder).
 bool IsReadableFile(const std::string& gbkPath) {
@@ -60,35 +46,42 @@ void SettingsFile::OnSaveSettingsClicked() {
   if (!PathExists(folder)) MakeFolder(folder);
   std::string path = folder + "\\" + SiteLabel(window_.GetText(siteBox_)) + ".ini";
   if (WriteBoxes(path, {})) {
-    window_.PostStatusNotice(kSavedTo + ShownPath(path), kNoticeMs);
+    window_.PostStatusNotice(Tr("配置已保存到：") + ShownPath(path), kNoticeMs);
   } else {
-    window_.PostAlert(kNotSaved + ShownPath(path));
+    window_.PostAlert(Tr("配置无法保存到：") + ShownPath(path));
   }
 }
 
 void SettingsFile::OnLoadSettingsClicked() {
   // Cancelling the dialog reads the default file, as it always has; the
   // status bar says which file was read, or that none was.
-  std::string path = toolkit_.BrowseFolder(kLoadDialogTitle, true, SettingsFolder());
+  std::string path = toolkit_.BrowseFolder(Tr("选择配置文件"), true, SettingsFolder());
   const bool cancelled = path.empty();
   if (cancelled) path = DefaultSettingsPath();
   if (!IsReadableFile(path)) {
     if (cancelled) {
-      window_.PostStatusNotice(kCancelled, kNoticeMs);
+      window_.PostStatusNotice(Tr("已取消读取配置"), kNoticeMs);
     } else {
-      window_.PostAlert(kCannotLoad + ShownPath(path));
+      window_.PostAlert(Tr("无法读取配置：") + ShownPath(path));
     }
     return;
   }
   LoadSettings(path);
-  window_.PostStatusNotice((cancelled ? kCancelledLoadedDefault : kLoadedFrom) + ShownPath(path),
-                           kNoticeMs);
+  window_.PostStatusNotice(
+      Tr(cancelled ? "已取消选择，读取了默认配置：" : "已读取配置：") + ShownPath(path), kNoticeMs);
 }
 
 int32_t SettingsFile::SaveSettings(std::string& iniPath, std::string_view excludedNames) {
   if (iniPath.empty()) iniPath = DefaultSettingsPath();
   WriteBoxes(iniPath, excludedNames);
   return static_cast<int32_t>(window_.FindEditBoxes().size());
+}
+
+std::optional<bool> SettingsFile::SavedTick(const std::string& iniPath, std::string_view checkBox) {
+  const std::string value = ReadProfileString(kSection, checkBox, kAbsent, iniPath);
+  if (value == "1") return true;
+  if (value == "0") return false;
+  return std::nullopt;
 }
 
 bool SettingsFile::WriteBoxes(const std::string& iniPath, std::string_view excludedNames) {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -63,6 +64,10 @@ class SettingsFile {
 
   // Writes the boxes as SaveSettings does; true when every one was written.
   bool WriteBoxes(const std::string& iniPath, std::string_view excludedNames);
+
+  // The tick of |checkBox| that the settings file |iniPath| holds; nothing
+  // when it holds none (or there is no such file).
+  static std::optional<bool> SavedTick(const std::string& iniPath, std::string_view checkBox);
 
   // Makes sure the settings folder exists (all levels) and returns the path
   // of "setsoft.ini" in it.

@@ -295,8 +295,8 @@ TEST_F(TarvikCliTest, SettingsThatCannotWorkExitTwoNamingTheSetting) {
   };
   const Case cases[] = {
       {{"--config", "/dev/zero"}, "is not a regular file"},
-      {{"--out", file.string()}, "图片存放位置: the picture folder"},
-      {{"--config", badPattern.string()}, "正则每页目录: the pattern does not compile: "},
+      {{"--out", file.string()}, "Picture folder: the picture folder"},
+      {{"--config", badPattern.string()}, "Gallery regex: the pattern does not compile: "},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"--headless", "--demo", "--quiet"};
@@ -420,7 +420,7 @@ TEST_F(TarvikCliTest, AThreadCountThatDoesNotParseIsUsedClampedWithAWarning) {
   args.insert(args.end(), {"--config", config.string(), "--out", (dir_ / "out").string()});
   Process tarvik(args, dir_);
   EXPECT_EQ(tarvik.Wait(), 0) << tarvik.Err();
-  EXPECT_NE(tarvik.Err().find("warning: 开启下载线程: read \"abc\", used 1"), std::string::npos)
+  EXPECT_NE(tarvik.Err().find("warning: Downloads: read \"abc\", used 1"), std::string::npos)
       << tarvik.Err();
   server.Signal(SIGTERM);
   EXPECT_EQ(server.Wait(20), 0);
@@ -530,7 +530,7 @@ TEST_F(TarvikCliTest, ASiteWhoseMarkupChangedFailsTheRunNamingTheBox) {
   args.insert(args.end(), {"--out", (dir_ / "out").string()});
   Process tarvik(args, dir_);
   EXPECT_EQ(tarvik.Wait(), 1) << tarvik.Err();
-  EXPECT_NE(tarvik.Err().find("the gallery pattern (正则每页目录) matches nothing"),
+  EXPECT_NE(tarvik.Err().find("the gallery pattern (Gallery regex) matches nothing"),
             std::string::npos)
       << tarvik.Err().substr(0, 800);
   EXPECT_NE(tarvik.Err().find("shows no picture count"), std::string::npos);
@@ -797,6 +797,39 @@ TEST_F(TarvikCliTest, DryRunEstimatesTheCrawlAndWritesNothing) {
   EXPECT_EQ(both.Wait(), 2);
 }
 
+// The locale chooses the language of what tarvik says, --lang overrides it;
+// a locale that names none ("C") leaves the command line in English.
+TEST_F(TarvikCliTest, TheLocaleChoosesTheLanguageAndLangOverridesIt) {
+  struct Case {
+    const char* lang;
+    std::vector<std::string> extra;
+    const char* caption;
+  } cases[] = {
+      {"zh_CN.UTF-8", {}, "[found] 首页分类前标识 / 首页分类后标识 on "},
+      {"en_US.UTF-8", {}, "[found] Menu from / Menu to on "},
+      {"C.UTF-8", {}, "[found] Menu from / Menu to on "},
+      {"zh_CN.UTF-8", {"--lang", "en"}, "[found] Menu from / Menu to on "},
+      {"en_US.UTF-8", {"--lang", "zh"}, "[found] 首页分类前标识 / 首页分类后标识 on "},
+  };
+  const char* saved = std::getenv("LANG");
+  const std::string before = saved ? saved : "";
+  unsetenv("LC_ALL");
+  unsetenv("LC_MESSAGES");
+  for (const Case& c : cases) {
+    setenv("LANG", c.lang, 1);
+    std::vector<std::string> args = {"--check-rules", "--demo"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    Process tarvik(args, dir_);
+    EXPECT_EQ(tarvik.Wait(), 0) << tarvik.Err();
+    EXPECT_NE(tarvik.Out().find(c.caption), std::string::npos) << c.lang << "\n" << tarvik.Out();
+  }
+  if (saved) {
+    setenv("LANG", before.c_str(), 1);
+  } else {
+    unsetenv("LANG");
+  }
+}
+
 TEST_F(TarvikCliTest, CheckRulesPrintsEachStepAndExitsOneWhenAMarkerIsMissing) {
   const fs::path out = dir_ / "out";
   {
@@ -804,11 +837,11 @@ TEST_F(TarvikCliTest, CheckRulesPrintsEachStepAndExitsOneWhenAMarkerIsMissing) {
     ASSERT_EQ(tarvik.Wait(), 0) << tarvik.Out() << tarvik.Err();
     std::string text = tarvik.Out();
     for (const char* line : {
-             "[found] 首页分类前标识 / 首页分类后标识 on http://www.example.com/\n",
-             "[found] 正则图片分类 on http://www.example.com/\n"
+             "[found] Menu from / Menu to on http://www.example.com/\n",
+             "[found] Category regex on http://www.example.com/\n"
              "    1. link: http://www.example.com/xinggan/ | name: 性感美女 | folder: 性感美女\n",
              "last-page link: list_1_3.html | count: 1_3 | list pages: 3\n",
-             "[found] 正则每页目录 on http://www.example.com/xinggan/\n"
+             "[found] Gallery regex on http://www.example.com/xinggan/\n"
              "    1. link: http://www.example.com/xinggan/1001.html | title: ",
              "first picture: http://img.example.com/pic/1001/1.jpg\n",
          }) {
@@ -825,8 +858,8 @@ TEST_F(TarvikCliTest, CheckRulesPrintsEachStepAndExitsOneWhenAMarkerIsMissing) {
                         << "=\xB5\xBC\xBA\xBD\r\n";
   Process moved({"--check-rules", "--demo", "--config", config.string()}, dir_);
   EXPECT_EQ(moved.Wait(), 1) << moved.Err();
-  EXPECT_NE(moved.Out().find("[NOT FOUND] 首页分类前标识 / 首页分类后标识 on "
-                             "http://www.example.com/\n    首页分类前标识 not found in the home "
+  EXPECT_NE(moved.Out().find("[NOT FOUND] Menu from / Menu to on "
+                             "http://www.example.com/\n    Menu from not found in the home "
                              "page\nsome steps found nothing\n"),
             std::string::npos)
       << moved.Out();

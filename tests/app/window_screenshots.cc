@@ -5,7 +5,9 @@
 //   main_window_config.png     the settings page
 //   main_window_log.png        the log page with the crawl's failures
 //   rule_tester.png            the dialog of "测试规则"
-//   tarvik_window_screenshots DIR
+// or, with "en", the window in English: english_home.png, english_config.png
+// and english_log.png.
+//   tarvik_window_screenshots DIR [en]
 #include <QApplication>
 #include <QDialog>
 #include <QFont>
@@ -23,6 +25,7 @@
 #include "mainwindow/main_window.h"
 #include "platform/encoding/encoding.h"
 #include "platform/http/host_routing.h"
+#include "platform/language/language.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/qt/qt_window.h"
 #include "platform/window/headless_toolkit.h"
@@ -40,10 +43,14 @@ bool Save(QWidget* widget, const QString& dir, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: tarvik_window_screenshots DIR\n");
+  const bool english = argc == 3 && std::string(argv[2]) == "en";
+  if (argc != 2 && !english) {
+    std::fprintf(stderr, "usage: tarvik_window_screenshots DIR [en]\n");
     return 2;
   }
+  if (english) tarvik::SetLanguage(tarvik::Language::kEnglish);
+  const std::string prefix = english ? "english_" : "main_window_";
+  auto name = [&](const char* page) { return prefix + page + ".png"; };
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   app.setFont(QFont("WenQuanYi Micro Hei", 9));
@@ -79,12 +86,18 @@ int main(int argc, char** argv) {
       status = 1;
     }
     window.Refresh();
-    if (!Save(&window, dir, "main_window_home.png")) status = 1;
+    if (!Save(&window, dir, name("home").c_str())) status = 1;
     window.ShowPage(kConfigPage);
-    if (!Save(&window, dir, "main_window_config.png")) status = 1;
+    if (!Save(&window, dir, name("config").c_str())) status = 1;
     window.ShowPage(kLogPage);
     window.Refresh();
-    if (!Save(&window, dir, "main_window_log.png")) status = 1;
+    if (!Save(&window, dir, name("log").c_str())) status = 1;
+    if (english) {
+      site->Stop();
+      ClearHostRoutes();
+      std::filesystem::remove_all(runDir);
+      return status;
+    }
     window.ShowPage(kHomePage);
     window.resize(1280, 800);
     if (!Save(&window, dir, "main_window_maximised.png")) status = 1;

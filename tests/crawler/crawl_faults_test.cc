@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "crawl_fixture.h"
+#include "support/language_scope.h"
 #include "support/local_server.h"
 
 namespace tarvik {
@@ -16,6 +17,9 @@ using SteadyClock = std::chrono::steady_clock;
 
 class CrawlFaultsTest : public CrawlFixture {
  protected:
+  // The reasons are checked as they are written, in English.
+  test::LanguageScope english_{Language::kEnglish};
+
   std::vector<ReportEntry> Report() const {
     size_t next = 0;
     return crawl().report.Since(&next);
@@ -261,12 +265,14 @@ TEST_F(CrawlFaultsTest, PictureFoldersThatCannotWorkAreRefusedFirst) {
     std::vector<ReportEntry> report = Report();
     ASSERT_EQ(report.size(), 1u);
     EXPECT_EQ(report[0].kind, ReportKind::kSetting);
-    EXPECT_EQ(GbkToUtf8(report[0].subject), "图片存放位置");
+    EXPECT_EQ(GbkToUtf8(report[0].subject), "Picture folder");
     // The window says so too: in the status bar and in the log page, below
     // what the log already held.
-    EXPECT_NE(GbkToUtf8(window_.StatusMessage()).find("图片存放位置"), std::string::npos);
+    EXPECT_NE(GbkToUtf8(window_.StatusMessage()).find("Not started: setting: Picture folder"),
+              std::string::npos)
+        << GbkToUtf8(window_.StatusMessage());
     ASSERT_EQ(window_.ListRowCount(kListLog), ++logRows);
-    EXPECT_EQ(GbkToUtf8(window_.ListCell(kListLog, logRows - 1, 2)), "图片存放位置");
+    EXPECT_EQ(GbkToUtf8(window_.ListCell(kListLog, logRows - 1, 2)), "Picture folder");
   }
   EXPECT_FALSE(fs::exists(test::U8Path("/\xE7\x88\xAC\xE8\x99\xAB\xE5\x9B\xBE\xE7\x89\x87")))
       << "an empty folder box must never mean the file-system root";

@@ -155,8 +155,7 @@ TEST_F(CrawlLedgerTest, VerifyInTheWindowFindsADamagedPictureForTheNextCrawl) {
     alerts.insert(alerts.end(), taken.begin(), taken.end());
     return !alerts.empty();
   }));
-  EXPECT_NE(GbkToUtf8(alerts[0]).find("6 pictures in 2 galleries, 5 whole, 1 damaged"),
-            std::string::npos)
+  EXPECT_NE(GbkToUtf8(alerts[0]).find("2 个图集中的 6 张图片，完好 5，损坏 1"), std::string::npos)
       << GbkToUtf8(alerts[0]);
   EXPECT_TRUE(fs::exists(fs::path(damaged) += ".damaged"));
   ASSERT_GE(window_.ListRowCount(kListLog), 1);

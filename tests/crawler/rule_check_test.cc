@@ -14,6 +14,7 @@
 #include "crawler/stages/gallery_stage.h"
 #include "crawler/stages/pattern_search.h"
 #include "demo/demo_catalog.h"
+#include "platform/language/catalogue.h"
 
 namespace tarvik {
 namespace {
@@ -179,7 +180,7 @@ TEST_F(RuleCheckTest, SettingsThatCannotWorkReadNoPage) {
   EXPECT_FALSE(result.AllFound());
   EXPECT_TRUE(result.steps.empty());
   ASSERT_EQ(result.settingProblems.size(), 1u);
-  EXPECT_EQ(result.settingProblems[0].subject, kCategoryRegexCaption);
+  EXPECT_EQ(result.settingProblems[0].subject, Tr(kCategoryRegexCaption));
   EXPECT_EQ(site_->TotalRequests(), 0);
   EXPECT_FALSE(fs::exists(PictureRoot()));
 }

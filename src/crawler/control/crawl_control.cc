@@ -24,6 +24,7 @@
 #include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
 #include "platform/http/curl_share.h"
+#include "platform/language/catalogue.h"
 #include "platform/sync/monotonic_clock.h"
 #include "regex/regex_object.h"
 #include "text/text.h"
@@ -31,7 +32,7 @@
 namespace tarvik {
 namespace {
 
-constexpr char kCannotStart[] = "The crawl cannot start:";
+constexpr char kCannotStart[] = "爬取无法开始：";
 
 constexpr int32_t kPoolIdleTimeoutMs = 5000;
 constexpr int32_t kPreviewCandidates = 64;
@@ -135,8 +136,8 @@ bool CreatePools(Crawl& g, int32_t collectThreads, int32_t downloadThreads) {
 // all of them in a message box, in the report and in the log; Start is
 // enabled again.
 void RefuseToStart(Crawl& g, std::vector<ReportEntry> problems) {
-  g.window.SetStatusMessage(Utf8ToGbk("未开始：") + DescribeEntry(problems.front()));
-  std::string alert = kCannotStart;
+  g.window.SetStatusMessage(Tr("未开始：") + DescribeEntry(problems.front()));
+  std::string alert = Tr(kCannotStart);
   for (const ReportEntry& problem : problems) {
     alert += '\n';
     alert += DescribeEntry(problem);
@@ -315,7 +316,7 @@ void OnStartClicked(Crawl& g) {
     g.dryRunOnly.store(false);
     g.state.store(CrawlState::kIdle);
     ShowButtons(g);
-    g.window.PostAlert(Utf8ToGbk("爬取无法开始：上一次爬取尚未结束。"));
+    g.window.PostAlert(Tr("爬取无法开始：上一次爬取尚未结束。"));
   }
 }
 
@@ -381,7 +382,7 @@ namespace {
 // empty). While a crawl runs it only says so.
 void StartRetry(Crawl& g, std::string galleryUrl) {
   if (IsCrawlBusy(g)) {
-    g.window.PostStatusNotice(Utf8ToGbk("爬取进行中，结束后才能重试"), kNoticeMs);
+    g.window.PostStatusNotice(Tr("爬取进行中，结束后才能重试"), kNoticeMs);
     return;
   }
   g.retryGalleryUrl = std::move(galleryUrl);
@@ -417,7 +418,7 @@ namespace {
 
 int32_t RunRuleCheckThread(Crawl& g) {
   RuleCheckResult result = RunRuleCheck(g.settings, g.ruleCancel);
-  if (!g.ruleCancel->load()) g.window.PostDocument(Utf8ToGbk("测试规则"), RuleCheckHtml(result));
+  if (!g.ruleCancel->load()) g.window.PostDocument(Tr("测试规则"), RuleCheckHtml(result));
   g.window.SetEnabled(kButtonTestRules, true);
   return 0;
 }
@@ -434,20 +435,19 @@ int32_t RunVerifyThread(Crawl& g) {
       },
       [&g] { return g.verifyCancel.load(); });
   if (!check.cannotRun.empty()) {
-    g.window.PostAlert(Utf8ToGbk("无法校验图片：") + check.cannotRun);
+    g.window.PostAlert(Tr("无法校验图片：") + check.cannotRun);
     g.window.SetEnabled(kButtonVerify, true);
     return 0;
   }
   if (!g.verifyCancel.load()) {
-    std::string summary = Utf8ToGbk("校验完成：") + ToDecimal(check.pictures) + " pictures in " +
-                          ToDecimal(check.galleries) + " galleries, " + ToDecimal(check.whole) +
-                          " whole, " + ToDecimal(check.damaged) +
-                          " damaged (moved to N.jpg.damaged), " + ToDecimal(check.missing) +
-                          " missing";
+    std::string summary = TrArgs(
+        "校验完成：%2 个图集中的 %1 张图片，完好 %3，损坏 %4（已改名为 N.jpg.damaged），缺失 %5",
+        {ToDecimal(check.pictures), ToDecimal(check.galleries), ToDecimal(check.whole),
+         ToDecimal(check.damaged), ToDecimal(check.missing)});
     if (check.damaged + check.missing > 0) {
-      summary += Utf8ToGbk(
-          "; the log lists them, and the next crawl fetches them again (only them: "
-          "重试全部失败的图片 on a row of the results, or --retry-failed)");
+      summary +=
+          Tr("；日志列出了它们，下次爬取会重新下载（只下载它们：结果列表的“重试全部失败的图片”，或 "
+             "--retry-failed）");
     }
     if (!check.ledgerError.empty()) summary += "; " + check.ledgerError;
     // The pictures it recorded as failed can be retried from their rows.
@@ -462,18 +462,18 @@ int32_t RunVerifyThread(Crawl& g) {
 
 void OnVerifyClicked(Crawl& g) {
   if (IsCrawlBusy(g)) {
-    g.window.PostStatusNotice(Utf8ToGbk("爬取进行中，结束后才能校验图片"), kNoticeMs);
+    g.window.PostStatusNotice(Tr("爬取进行中，结束后才能校验图片"), kNoticeMs);
     return;
   }
   g.window.SetEnabled(kButtonVerify, false);
-  g.window.PostStatusNotice(Utf8ToGbk("正在校验图片……"), kNoticeMs);
+  g.window.PostStatusNotice(Tr("正在校验图片……"), kNoticeMs);
   if (!g.verifyThread.Start([&g] { return RunVerifyThread(g); }))
     g.window.SetEnabled(kButtonVerify, true);
 }
 
 void OnTestRulesClicked(Crawl& g) {
   g.window.SetEnabled(kButtonTestRules, false);
-  g.window.PostStatusNotice(Utf8ToGbk("正在测试规则……"), kNoticeMs);
+  g.window.PostStatusNotice(Tr("正在测试规则……"), kNoticeMs);
   InitHttpLibrary();
   if (!g.ruleThread.Start([&g] { return RunRuleCheckThread(g); }))
     g.window.SetEnabled(kButtonTestRules, true);

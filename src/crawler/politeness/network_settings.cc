@@ -7,22 +7,21 @@
 #include <optional>
 
 #include "platform/http/default_headers.h"
+#include "platform/language/catalogue.h"
 #include "text/text.h"
 
 namespace tarvik {
 namespace {
 
-constexpr char kProxyCaption[] = "\xB4\xFA\xC0\xED\xB7\xFE\xCE\xF1\xC6\xF7";      // 代理服务器
-constexpr char kUserAgentCaption[] = "\xE4\xAF\xC0\xC0\xC6\xF7\xB1\xEA\xCA\xB6";  // 浏览器标识
-constexpr char kCookieCaption[] =
-    "\xB8\xBD\xBC\xD3"
-    "Cookie";                                                                // 附加Cookie
-constexpr char kCookieFileCaption[] = "Cookie\xCE\xC4\xBC\xFE";              // Cookie文件
-constexpr char kRateCaption[] = "\xC3\xBF\xC3\xEB\xC7\xEB\xC7\xF3\xCA\xFD";  // 每秒请求数
-constexpr char kPauseCaption[] =
-    "\xC7\xEB\xC7\xF3\xBC\xE4\xB8\xF4\xBA\xC1\xC3\xEB";  // 请求间隔毫秒
-constexpr char kMaxBackOffCaption[] = "\xD7\xEE\xB3\xA4\xB5\xC8\xB4\xFD\xC3\xEB";  // 最长等待秒
-constexpr char kAttemptsCaption[] = "\xB3\xA2\xCA\xD4\xB4\xCE\xCA\xFD";            // 尝试次数
+// The boxes' captions (UTF-8), said in the window's language.
+constexpr char kProxyCaption[] = "代理服务器";
+constexpr char kUserAgentCaption[] = "浏览器标识";
+constexpr char kCookieCaption[] = "附加Cookie";
+constexpr char kCookieFileCaption[] = "Cookie文件";
+constexpr char kRateCaption[] = "每秒请求数";
+constexpr char kPauseCaption[] = "请求间隔毫秒";
+constexpr char kMaxBackOffCaption[] = "最长等待秒";
+constexpr char kAttemptsCaption[] = "尝试次数";
 
 bool HasControlByte(std::string_view text) {
   for (unsigned char c : text) {
@@ -79,19 +78,19 @@ std::vector<ReportEntry> ReadNetworkSettings(const CrawlSettings& settings, Craw
   CrawlNetwork read;
   read.proxy = TrimText(settings.Proxy());
   if (!read.proxy.empty() && !IsProxyUrl(read.proxy)) {
-    problems.push_back({ReportKind::kSetting, kProxyCaption,
+    problems.push_back({ReportKind::kSetting, Tr(kProxyCaption),
                         "not a proxy address (http://, https://, socks5:// or socks5h://, then "
                         "[user:password@]host[:port]): " +
                             read.proxy});
   }
   read.userAgent = TrimText(settings.UserAgent());
   if (HasControlByte(read.userAgent)) {
-    problems.push_back({ReportKind::kSetting, kUserAgentCaption,
+    problems.push_back({ReportKind::kSetting, Tr(kUserAgentCaption),
                         "the user agent holds a line break or another control character"});
   }
   read.cookie = TrimText(settings.ExtraCookie());
   if (HasControlByte(read.cookie)) {
-    problems.push_back({ReportKind::kSetting, kCookieCaption,
+    problems.push_back({ReportKind::kSetting, Tr(kCookieCaption),
                         "the cookie text holds a line break or another control character"});
   }
   if (std::string path = TrimText(settings.CookiesFilePath()); !path.empty()) {
@@ -100,7 +99,7 @@ std::vector<ReportEntry> ReadNetworkSettings(const CrawlSettings& settings, Craw
     if (file->Load(path, &why)) {
       read.cookiesFile = std::move(file);
     } else {
-      problems.push_back({ReportKind::kSetting, kCookieFileCaption, why});
+      problems.push_back({ReportKind::kSetting, Tr(kCookieFileCaption), why});
     }
   }
   std::string rate = TrimText(settings.RequestsPerSecondText());
@@ -111,28 +110,28 @@ std::vector<ReportEntry> ReadNetworkSettings(const CrawlSettings& settings, Craw
                                  rate.find_first_not_of("0123456789.") == std::string::npos);
   if (!rateOk) {
     problems.push_back(
-        {ReportKind::kSetting, kRateCaption,
+        {ReportKind::kSetting, Tr(kRateCaption),
          "expected requests per second per host, from 0 (no limit) to 1000: " + rate});
   }
   read.requestsPerSecond = rateOk ? perSecond : 0;
   std::string attempts = TrimText(settings.AttemptsText());
   std::optional<int32_t> attemptCount = WholeNumber(attempts, 1, kMaxAttempts, std::nullopt);
   if (!attemptCount) {
-    problems.push_back({ReportKind::kSetting, kAttemptsCaption,
+    problems.push_back({ReportKind::kSetting, Tr(kAttemptsCaption),
                         "expected a whole number of attempts from 1 to 10: " + attempts});
   }
   read.attempts = attemptCount.value_or(3);
   std::string pause = TrimText(settings.PauseText());
   std::optional<int32_t> pauseMs = WholeNumber(pause, 0, kMaxPauseMs, 0);
   if (!pauseMs) {
-    problems.push_back({ReportKind::kSetting, kPauseCaption,
+    problems.push_back({ReportKind::kSetting, Tr(kPauseCaption),
                         "expected a pause in whole milliseconds from 0 to 600000: " + pause});
   }
   read.pauseMs = pauseMs.value_or(0);
   std::string maxWait = TrimText(settings.MaxBackOffText());
   std::optional<int32_t> maxWaitSeconds = WholeNumber(maxWait, 1, kMaxBackOffSeconds, 120);
   if (!maxWaitSeconds) {
-    problems.push_back({ReportKind::kSetting, kMaxBackOffCaption,
+    problems.push_back({ReportKind::kSetting, Tr(kMaxBackOffCaption),
                         "expected the longest wait in whole seconds from 1 to 3600: " + maxWait});
   }
   read.maxBackOffSeconds = maxWaitSeconds.value_or(120);

@@ -5,13 +5,11 @@
 #include <vector>
 
 #include "mainwindow/control_ids.h"
+#include "platform/language/catalogue.h"
 #include "text/text.h"
 
 namespace tarvik {
 namespace {
-
-constexpr char kLogCaption[] = "\xC8\xD5\xD6\xBE";                // 日志
-constexpr char kNotListedCaption[] = "\xCE\xB4\xC1\xD0\xB3\xF6";  // 未列出
 
 // "HH:MM:SS" of |seconds| in the user's time zone.
 std::string TimeOfDay(int64_t seconds) {
@@ -32,19 +30,19 @@ std::string TimeOfDay(int64_t seconds) {
 std::string LogKindName(ReportKind kind) {
   switch (kind) {
     case ReportKind::kSetting:
-      return "\xC9\xE8\xD6\xC3";  // 设置
+      return Tr("设置");
     case ReportKind::kSite:
-      return "\xCD\xF8\xD5\xBE";  // 网站
+      return Tr("网站");
     case ReportKind::kPageFailed:
-      return "\xD2\xB3\xC3\xE6\xCA\xA7\xB0\xDC";  // 页面失败
+      return Tr("页面失败");
     case ReportKind::kPictureFailed:
-      return "\xCD\xBC\xC6\xAC\xCA\xA7\xB0\xDC";  // 图片失败
+      return Tr("图片失败");
     case ReportKind::kCutShort:
-      return "\xB9\xE6\xD4\xF2\xCA\xDC\xCF\xDE";  // 规则受限
+      return Tr("规则受限");
     case ReportKind::kLedger:
-      return "\xBC\xC7\xC2\xBC";  // 记录
+      return Tr("记录");
     case ReportKind::kWarning:
-      return "\xBE\xAF\xB8\xE6";  // 警告
+      return Tr("警告");
   }
   return {};
 }
@@ -63,7 +61,7 @@ void CrawlLog::Publish(const CrawlReport& report) {
   if (int32_t notKept = report.NotKept(); notKept > 0) {
     if (notKeptRow_ < 0) {
       notKeptRow_ = window_.ListAppendRow(kListLog);
-      window_.ListSetCell(kListLog, notKeptRow_, 1, kNotListedCaption);
+      window_.ListSetCell(kListLog, notKeptRow_, 1, Tr("未列出"));
       ++added;
     }
     window_.ListSetCell(kListLog, notKeptRow_, 0,
@@ -110,7 +108,7 @@ int32_t CrawlLog::Unseen() const {
 }
 
 void CrawlLog::ShowCaptionLocked() {
-  std::string caption = kLogCaption;
+  std::string caption = Tr("日志");
   if (unseen_ > 0) caption += " (" + ToDecimal(unseen_) + ")";
   window_.SetPageTitle(kTabPages, kLogPage, caption);
   window_.SetHighlightedPage(kTabPages, unseen_ > 0 ? kLogPage : -1);

@@ -3,6 +3,8 @@
 #include <ctime>
 #include <utility>
 
+#include "platform/language/catalogue.h"
+
 namespace tarvik {
 
 void CrawlReport::Add(ReportKind kind, std::string subject, std::string reason) {
@@ -66,7 +68,7 @@ std::string DescribeEntry(const ReportEntry& entry) {
       what = "warning";
       break;
   }
-  return std::string(what) + ": " + entry.subject + ": " + entry.reason;
+  return Tr(what) + ": " + entry.subject + ": " + entry.reason;
 }
 
 }  // namespace tarvik

@@ -16,6 +16,7 @@
 #include "http/http_request.h"
 #include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
+#include "platform/language/catalogue.h"
 #include "regex/regex_object.h"
 #include "site/site_address.h"
 #include "site/site_markup.h"
@@ -24,7 +25,7 @@ namespace tarvik {
 namespace {
 
 // The captions of the settings page's boxes, as the messages name them.
-std::string Caption(std::string_view utf8) { return Utf8ToGbk(utf8); }
+std::string Caption(std::string_view utf8) { return Tr(utf8); }
 
 // "首页分类前标识 not found in the home page", or the back marker's
 // "... not found after <front> in ...".
@@ -145,7 +146,7 @@ class RuleChecker {
     result_.steps.push_back(std::move(menuStep));
 
     RuleCheckStep step;
-    step.caption = kCategoryRegexCaption;
+    step.caption = Tr(kCategoryRegexCaption);
     step.pageUrl = result_.siteUrl;
     RunPattern(regex_, settings_.CategoryRegex(), area, cancel_.get());
     std::vector<MenuCategory> categories = MenuCategories(regex_, result_.siteUrl);
@@ -205,7 +206,7 @@ class RuleChecker {
 
     // The first list page is the category's page itself, read once.
     RuleCheckStep step;
-    step.caption = kGalleryRegexCaption;
+    step.caption = Tr(kGalleryRegexCaption);
     step.pageUrl = categoryUrl;
     RunPattern(regex_, settings_.GalleryRegex(), *page, cancel_.get());
     std::optional<std::string> first;

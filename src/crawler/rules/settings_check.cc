@@ -7,17 +7,18 @@
 #include "crawler/stages/pattern_search.h"
 #include "platform/fs/file_system.h"
 #include "platform/fs/file_writer.h"
+#include "platform/language/catalogue.h"
 #include "platform/regex/regex_engine.h"
 #include "text/text.h"
 
 namespace tarvik {
 namespace {
 
-constexpr char kSiteCaption[] = "\xD7\xA5\xC8\xA1\xCD\xF8\xD5\xBE\xB5\xD8\xD6\xB7";  // 抓取网站地址
-constexpr char kFolderCaption[] =
-    "\xCD\xBC\xC6\xAC\xB4\xE6\xB7\xC5\xCE\xBB\xD6\xC3";  // 图片存放位置
+// The boxes' captions (UTF-8), said in the window's language.
+constexpr char kSiteCaption[] = "抓取网站地址";
+constexpr char kFolderCaption[] = "图片存放位置";
 
-void CheckPattern(const std::string& pattern, const char* caption,
+void CheckPattern(const std::string& pattern, const std::string& caption,
                   std::vector<ReportEntry>* problems) {
   RegexEngine engine(pattern);
   if (!engine.IsValid()) {
@@ -30,35 +31,33 @@ void CheckPattern(const std::string& pattern, const char* caption,
 // without a trace (an uncommitted writer leaves nothing).
 void CheckPictureRoot(const std::string& root, std::vector<ReportEntry>* problems) {
   if (std::string why = EnsureFolderOrWhyNot(root); !why.empty()) {
-    problems->push_back({ReportKind::kSetting, kFolderCaption,
+    problems->push_back({ReportKind::kSetting, Tr(kFolderCaption),
                          "the picture folder " + ShownPath(root) + " cannot be created: " + why});
     return;
   }
   FileWriter probe(root + "\\.tarvik-write-test");
   if (!probe.Ok() || !probe.Write("x")) {
-    problems->push_back({ReportKind::kSetting, kFolderCaption,
+    problems->push_back({ReportKind::kSetting, Tr(kFolderCaption),
                          "the picture folder is not writable: " + probe.Error()});
   }
 }
 
-constexpr char kCollectThreadsCaption[] =
-    "\xBF\xAA\xC6\xF4\xB2\xC9\xBC\xAF\xCF\xDF\xB3\xCC\xCA\xFD";  // 开启采集线程数
-constexpr char kDownloadThreadsCaption[] =
-    "\xBF\xAA\xC6\xF4\xCF\xC2\xD4\xD8\xCF\xDF\xB3\xCC";  // 开启下载线程
+constexpr char kCollectThreadsCaption[] = "开启采集线程数";
+constexpr char kDownloadThreadsCaption[] = "开启下载线程";
 
 // The site address and the patterns the crawl will use.
 void CheckSiteAndPatterns(const CrawlSettings& settings, std::vector<ReportEntry>* problems) {
   std::string site = ToLowerAscii(settings.SiteUrl());
   if (site.empty()) {
-    problems->push_back({ReportKind::kSetting, kSiteCaption, "no site address"});
+    problems->push_back({ReportKind::kSetting, Tr(kSiteCaption), "no site address"});
   } else if (!site.starts_with("http://") && !site.starts_with("https://")) {
-    problems->push_back({ReportKind::kSetting, kSiteCaption,
+    problems->push_back({ReportKind::kSetting, Tr(kSiteCaption),
                          "not an http:// or https:// address: " + settings.SiteUrl()});
   }
   if (settings.CategoryMode()) {
-    CheckPattern(settings.CategoryRegex(), kCategoryRegexCaption, problems);
+    CheckPattern(settings.CategoryRegex(), Tr(kCategoryRegexCaption), problems);
   }
-  CheckPattern(settings.GalleryRegex(), kGalleryRegexCaption, problems);
+  CheckPattern(settings.GalleryRegex(), Tr(kGalleryRegexCaption), problems);
 }
 
 void CheckNetwork(const CrawlSettings& settings, std::vector<ReportEntry>* problems) {
@@ -74,7 +73,7 @@ std::vector<ReportEntry> CheckCrawlSettings(const CrawlSettings& settings) {
   std::vector<ReportEntry> problems;
   CheckSiteAndPatterns(settings, &problems);
   if (!settings.UseDefaultPictureFolder() && TrimText(settings.PictureFolder()).empty()) {
-    problems.push_back({ReportKind::kSetting, kFolderCaption,
+    problems.push_back({ReportKind::kSetting, Tr(kFolderCaption),
                         "no picture folder (tick the default folder or choose one)"});
   }
   CheckNetwork(settings, &problems);
@@ -102,7 +101,7 @@ std::vector<ReportEntry> SettingsWarnings(const CrawlSettings& settings) {
   };
   for (const auto& [caption, text, used] : counts) {
     if (text.empty()) continue;
-    warnings.push_back({ReportKind::kWarning, caption,
+    warnings.push_back({ReportKind::kWarning, Tr(caption),
                         "read \"" + text + "\", used " + ToDecimal(used) +
                             " (a whole number of threads from 1 to " + ToDecimal(kMaxThreads) +
                             ")"});

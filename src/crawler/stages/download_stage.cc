@@ -11,6 +11,7 @@
 #include "mainwindow/control_ids.h"
 #include "platform/fs/file_writer.h"
 #include "platform/http/http_component.h"
+#include "platform/language/catalogue.h"
 #include "site/site_address.h"
 #include "text/text.h"
 
@@ -110,8 +111,9 @@ void DownloadImageTask(Crawl& g) {
   if (gallery->notFoundInARow >= kMaxNotFoundInARow) {
     // Its pictures are gone, or its count was wrong: the rest is not asked
     // for, and fails so that --retry-failed can try again.
-    const std::string reason = "not fetched: the gallery's last " + ToDecimal(kMaxNotFoundInARow) +
-                               " pictures were not found (404)";
+    const std::string reason =
+        TrArgs("not fetched: the gallery's last %1 pictures were not found (404)",
+               {ToDecimal(kMaxNotFoundInARow)});
     g.counters.failedImageCount.fetch_add(1);
     g.report.Add(ReportKind::kPictureFailed, imageUrl, reason);
     g.events.Add(PictureFailedEvent(imageUrl, gallery->url, job->number, reason));

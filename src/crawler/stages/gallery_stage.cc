@@ -15,6 +15,7 @@
 #include "mainwindow/control_ids.h"
 #include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
+#include "platform/language/catalogue.h"
 #include "regex/regex_object.h"
 #include "site/link_resolver.h"
 #include "site/site_address.h"
@@ -249,17 +250,17 @@ void CollectGalleriesTask(Crawl& g) {
   } else {
     regex.SetMatchCap(kMaxGalleriesPerListPage);
     int32_t count = SearchPage(g, regex, g.settings.GalleryRegex(), listPage.text,
-                               kGalleryRegexCaption, listUrl);
+                               Tr(kGalleryRegexCaption), listUrl);
     if (regex.LastSearchFoundTooMany() || (count == 0 && !regex.LastSearchCutShort())) {
       // A real list page lists a few dozen galleries: none means the site
       // changed or the pattern is wrong, and thousands a broken page.
       FailPage(g, listUrl, PageKind::kList,
-               count == 0 ? "the gallery pattern (" + std::string(kGalleryRegexCaption) +
-                                ") matches nothing on this list page: the site's markup "
-                                "may have changed, or the pattern is wrong"
-                          : "the list page has more than " + ToDecimal(kMaxGalleriesPerListPage) +
-                                " gallery entries (" + std::string(kGalleryRegexCaption) +
-                                "); none of them read");
+               count == 0
+                   ? "the gallery pattern (" + Tr(kGalleryRegexCaption) +
+                         ") matches nothing on this list page: the site's markup "
+                         "may have changed, or the pattern is wrong"
+                   : "the list page has more than " + ToDecimal(kMaxGalleriesPerListPage) +
+                         " gallery entries (" + Tr(kGalleryRegexCaption) + "); none of them read");
       return;
     }
     g.ledger.ClearPageFailure(listUrl);

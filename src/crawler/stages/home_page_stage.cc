@@ -7,6 +7,7 @@
 #include "crawler/stages/page_fetch.h"
 #include "crawler/stages/pattern_search.h"
 #include "crawler/state/crawl.h"
+#include "platform/language/catalogue.h"
 #include "platform/sync/monotonic_clock.h"
 #include "site/link_resolver.h"
 #include "site/site_address.h"
@@ -66,7 +67,7 @@ void RunHomePageStage(Crawl& g, HttpRequest& request, RegexObject& regex,
   std::optional<ByteSpan> menu = FindMenu(settings, home.text);
   std::string_view area = std::string_view(home.text).substr(menu ? menu->begin : 0,
                                                              menu ? menu->end - menu->begin : 0);
-  SearchPage(g, regex, settings.CategoryRegex(), area, kCategoryRegexCaption, siteUrl);
+  SearchPage(g, regex, settings.CategoryRegex(), area, Tr(kCategoryRegexCaption), siteUrl);
   // A category's folder is made with its first gallery: one that turns out
   // empty leaves nothing behind.
   for (const MenuCategory& category : MenuCategories(regex, siteUrl)) {

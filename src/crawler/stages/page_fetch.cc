@@ -2,6 +2,7 @@
 
 #include "platform/encoding/encoding.h"
 #include "platform/encoding/page_text.h"
+#include "platform/language/catalogue.h"
 #include "platform/sync/monotonic_clock.h"
 #include "text/text.h"
 
@@ -72,14 +73,14 @@ std::string PageFailureReason(const PageResult& result) {
 }
 
 std::string FailureReason(const TransferOutcome& outcome, int attempts) {
-  std::string reason = outcome.Describe() + " after " + ToDecimal(attempts) +
-                       (attempts == 1 ? " attempt" : " attempts");
+  std::string reason = TrArgs(attempts == 1 ? "%1 after %2 attempt" : "%1 after %2 attempts",
+                              {outcome.Describe(), ToDecimal(attempts)});
   // Certificates are checked by default; say how to go on without it.
   if (outcome.code == TransferCode::kUnusable &&
       ToLowerAscii(outcome.detail).find("certificate") != std::string::npos) {
-    reason += Utf8ToGbk(
-        "; the site's certificate cannot be verified: --insecure, or unticking 验证TLS证书, "
-        "crawls it without the check");
+    reason +=
+        Tr("; the site's certificate cannot be verified: --insecure, or unticking 验证TLS证书, "
+           "crawls it without the check");
   }
   return reason;
 }

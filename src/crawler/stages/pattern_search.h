@@ -24,10 +24,9 @@ int32_t RunPattern(RegexObject& regex, std::string_view pattern, std::string_vie
 int32_t SearchPage(Crawl& crawl, RegexObject& regex, const std::string& pattern,
                    std::string_view text, std::string_view boxCaption, std::string_view url);
 
-// Captions of the pattern boxes (GBK), as the settings page labels them.
-inline constexpr char kCategoryRegexCaption[] =
-    "\xD5\xFD\xD4\xF2\xCD\xBC\xC6\xAC\xB7\xD6\xC0\xE0";  // 正则图片分类
-inline constexpr char kGalleryRegexCaption[] =
-    "\xD5\xFD\xD4\xF2\xC3\xBF\xD2\xB3\xC4\xBF\xC2\xBC";  // 正则每页目录
+// Captions of the pattern boxes as the settings page labels them (UTF-8,
+// for Tr: the user reads them in the window's language).
+inline constexpr char kCategoryRegexCaption[] = "正则图片分类";
+inline constexpr char kGalleryRegexCaption[] = "正则每页目录";
 
 }  // namespace tarvik

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "crawler/state/crawl_status.h"
-#include "platform/encoding/encoding.h"
+#include "platform/language/catalogue.h"
 #include "text/text.h"
 
 namespace tarvik {
@@ -44,19 +44,18 @@ CrawlEstimate EstimateNow(Crawl& g) {
 }
 
 std::string EstimateMessage(const CrawlEstimate& e) {
-  std::string text = Utf8ToGbk("预估：图集 ") + ToDecimal(e.galleries);
-  text += Utf8ToGbk("，图片 ") + ToDecimal(e.pictures);
-  text += Utf8ToGbk("，已在磁盘 ") + ToDecimal(e.onDisk);
-  text += Utf8ToGbk("，待下载 ") + ToDecimal(e.toFetch);
+  std::string text = TrArgs(
+      "预估：图集 %1，图片 %2，已在磁盘 %3，待下载 %4",
+      {ToDecimal(e.galleries), ToDecimal(e.pictures), ToDecimal(e.onDisk), ToDecimal(e.toFetch)});
   if (std::optional<int64_t> seconds = e.Seconds(); seconds && e.toFetch > 0) {
-    text += Utf8ToGbk("，约需 ") + ClockText(*seconds);
+    text += TrArgs("，约需 %1", {ClockText(*seconds)});
     if (e.secondsAtPageSpeed) {
-      text += Utf8ToGbk("（页面实测 ") + ToDecimal(static_cast<int32_t>(e.msPerPage)) +
-              Utf8ToGbk(" 毫秒/次，") + ToDecimal(e.downloadThreads) + Utf8ToGbk(" 个下载线程");
+      text += TrArgs("（页面实测 %1 毫秒/次，%2 个下载线程",
+                     {ToDecimal(static_cast<int32_t>(e.msPerPage)), ToDecimal(e.downloadThreads)});
       if (e.secondsAtPoliteness && *e.secondsAtPoliteness > *e.secondsAtPageSpeed) {
-        text += Utf8ToGbk("；请求频率限制下");
+        text += Tr("；请求频率限制下");
       }
-      text += Utf8ToGbk("）");
+      text += Tr("）");
     }
   }
   return text;

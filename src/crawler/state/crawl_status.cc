@@ -8,32 +8,24 @@
 #include "crawler/state/crawl.h"
 #include "crawler/state/crawl_estimate.h"
 #include "platform/encoding/encoding.h"
+#include "platform/language/catalogue.h"
 #include "text/text.h"
 
 namespace tarvik {
 namespace {
 
-constexpr char kDownloadedLabel[] =
-    "\xD2\xD1\xCF\xC2\xD4\xD8\xCD\xBC\xC6\xAC\xA3\xBA";  // 已下载图片：
-constexpr char kCollectingLabel[] =
-    "\xD5\xFD\xD4\xDA\xB2\xC9\xBC\xAF\xC8\xCE\xCE\xF1\xCA\xFD\xA3\xBA";  // 正在采集任务数：
-constexpr char kDownloadingLabel[] =
-    "\xD5\xFD\xD4\xDA\xCF\xC2\xD4\xD8\xB5\xC4\xC8\xCE\xCE\xF1\xCA\xFD\xA3"
-    "\xBA";                                             // 正在下载的任务数：
-constexpr char kWaitingLabel[] = " \xB5\xC8\xB4\xFD ";  // 等待
-
 std::string StateText(CrawlState state) {
   switch (state) {
     case CrawlState::kRunning:
-      return Utf8ToGbk("运行中");
+      return Tr("运行中");
     case CrawlState::kPaused:
-      return Utf8ToGbk("已暂停");
+      return Tr("已暂停");
     case CrawlState::kStopping:
-      return Utf8ToGbk("正在停止");
+      return Tr("正在停止");
     case CrawlState::kStopped:
-      return Utf8ToGbk("已停止");
+      return Tr("已停止");
     case CrawlState::kDone:
-      return Utf8ToGbk("完成");
+      return Tr("完成");
     case CrawlState::kIdle:
       break;
   }
@@ -49,15 +41,15 @@ std::string TwoDigits(int64_t n) {
 std::string Duration(int64_t ms) {
   int64_t seconds = ms / 1000;
   if (seconds < 60) {
-    return ToDecimal(static_cast<int32_t>(seconds)) + "." +
-           ToDecimal(static_cast<int32_t>(ms % 1000 / 100)) + Utf8ToGbk(" 秒");
+    return TrArgs("%1.%2 秒", {ToDecimal(static_cast<int32_t>(seconds)),
+                               ToDecimal(static_cast<int32_t>(ms % 1000 / 100))});
   }
   if (seconds < 3600) {
-    return ToDecimal(static_cast<int32_t>(seconds / 60)) + Utf8ToGbk(" 分 ") +
-           TwoDigits(seconds % 60) + Utf8ToGbk(" 秒");
+    return TrArgs("%1 分 %2 秒",
+                  {ToDecimal(static_cast<int32_t>(seconds / 60)), TwoDigits(seconds % 60)});
   }
-  return ToDecimal(static_cast<int32_t>(seconds / 3600)) + Utf8ToGbk(" 小时 ") +
-         TwoDigits(seconds / 60 % 60) + Utf8ToGbk(" 分");
+  return TrArgs("%1 小时 %2 分",
+                {ToDecimal(static_cast<int32_t>(seconds / 3600)), TwoDigits(seconds / 60 % 60)});
 }
 
 int64_t NowMs(const Crawl& g) { return g.gate.GetClock().NowMs(); }
@@ -75,7 +67,7 @@ std::string RateText(double rate) {
     auto tenths = static_cast<int32_t>(std::lround(rate * 10));
     text = ToDecimal(tenths / 10) + "." + ToDecimal(tenths % 10);
   }
-  return text + Utf8ToGbk("张/秒");
+  return TrArgs("%1张/秒", {text});
 }
 
 // The status bar's fourth pane: the state, and while running the pace of
@@ -88,7 +80,7 @@ std::string StatePane(Crawl& g) {
   if (!pace.rate) return text;
   text += ' ' + RateText(*pace.rate);
   if (pace.secondsLeft) {
-    text += Utf8ToGbk(pace.lowerBound ? " 剩余至少 " : " 剩余 ") + ClockText(*pace.secondsLeft);
+    text += TrArgs(pace.lowerBound ? " 剩余至少 %1" : " 剩余 %1", {ClockText(*pace.secondsLeft)});
   }
   return text;
 }
@@ -121,14 +113,13 @@ void NotePace(Crawl& g) { g.pace.Note(NowMs(g), FetchedCount(g.counters)); }
 void RefreshStatusBar(Crawl& g) {
   const CrawlCounters& c = g.counters;
   std::lock_guard<CriticalSection> lock(g.sharedLock);
-  g.window.SetStatusText(0, std::string(kDownloadedLabel) + ToDecimal(c.downloadedCount.load()) +
-                                "/" + ToDecimal(c.totalImageCount.load()));
-  g.window.SetStatusText(1, std::string(kCollectingLabel) + ToDecimal(c.activeCollectTasks.load()));
-  std::string downloading =
-      std::string(kDownloadingLabel) + ToDecimal(c.activeDownloadTasks.load());
+  g.window.SetStatusText(0, Tr("已下载图片：") + ToDecimal(c.downloadedCount.load()) + "/" +
+                                ToDecimal(c.totalImageCount.load()));
+  g.window.SetStatusText(1, Tr("正在采集任务数：") + ToDecimal(c.activeCollectTasks.load()));
+  std::string downloading = Tr("正在下载的任务数：") + ToDecimal(c.activeDownloadTasks.load());
   // A host the site told to wait is said here, so a quiet crawl is explained.
   for (const auto& [host, ms] : g.gate.BackingOff()) {
-    downloading += kWaitingLabel;
+    downloading += Tr(" 等待 ");
     downloading += host;
     downloading += ' ';
     downloading += ToDecimal(static_cast<int32_t>((ms + 999) / 1000));
@@ -145,27 +136,27 @@ std::string EndMessage(Crawl& g, bool stopped) {
   size_t first = 0;
   for (const ReportEntry& entry : g.report.Since(&first)) {
     if (entry.kind == ReportKind::kSite && !stopped) {
-      return Utf8ToGbk("结束：") + DescribeEntry(entry);
+      return Tr("结束：") + DescribeEntry(entry);
     }
   }
   if (g.dryRun) {
     // What was found; after Stop, only so far.
     std::string text = EstimateMessage(EstimateNow(g));
-    if (stopped) text = Utf8ToGbk("已停止，") + text;
+    if (stopped) text = Tr("已停止，") + text;
     if (c.failedPageCount.load() > 0) {
-      text += Utf8ToGbk("，页面失败 ") + ToDecimal(c.failedPageCount.load());
+      text += TrArgs("，页面失败 %1", {ToDecimal(c.failedPageCount.load())});
     }
     return text;
   }
-  std::string text = Utf8ToGbk(stopped ? "已停止：" : "完成：");
-  text += Utf8ToGbk("保存 ") + ToDecimal(c.downloadedCount.load());
-  text += Utf8ToGbk("，跳过 ") + ToDecimal(c.skippedImageCount.load());
-  text += Utf8ToGbk("，失败 ") + ToDecimal(c.failedImageCount.load());
+  std::string text = Tr(stopped ? "已停止：" : "完成：");
+  text += TrArgs("保存 %1，跳过 %2，失败 %3",
+                 {ToDecimal(c.downloadedCount.load()), ToDecimal(c.skippedImageCount.load()),
+                  ToDecimal(c.failedImageCount.load())});
   if (c.failedPageCount.load() > 0) {
-    text += Utf8ToGbk("，页面失败 ") + ToDecimal(c.failedPageCount.load());
+    text += TrArgs("，页面失败 %1", {ToDecimal(c.failedPageCount.load())});
   }
-  if (g.report.Count(ReportKind::kLedger) > 0) text += Utf8ToGbk("，记录写入失败");
-  text += Utf8ToGbk("，用时 ") + Duration(CrawlMilliseconds(g));
+  if (g.report.Count(ReportKind::kLedger) > 0) text += Tr("，记录写入失败");
+  text += TrArgs("，用时 %1", {Duration(CrawlMilliseconds(g))});
   return text;
 }
 

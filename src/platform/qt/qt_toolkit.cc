@@ -12,6 +12,7 @@
 
 #include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
+#include "platform/language/catalogue.h"
 #include "platform/sync/pump_messages.h"
 
 namespace tarvik {
@@ -61,6 +62,8 @@ std::string QtToolkit::BrowseFolder(std::string_view title, bool showFiles,
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::AnyFile);
+  // The files that can be picked are settings files; any other may be shown.
+  dialog.setNameFilters({ToQString(Tr("配置文件 (*.ini)")), ToQString(Tr("所有文件 (*)"))});
   if (dialog.exec() != QDialog::Accepted) return {};
   return Utf16ToGbk(dialog.Chosen().toStdU16String());
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/fs/file_system.h"
+#include "platform/language/catalogue.h"
 #include "platform/sync/pump_messages.h"
 #include "platform/win32/com_apartment.h"
 #include "platform/win32/win32_control.h"
@@ -49,6 +50,13 @@ std::string Win32Toolkit::BrowseFolder(std::string_view title, bool showFiles,
   options |= FOS_FORCEFILESYSTEM | FOS_NOCHANGEDIR;
   if (!showFiles) options |= FOS_PICKFOLDERS;
   dialog->SetOptions(options);
+  if (showFiles) {
+    // The files that can be picked are settings files; any other may be shown.
+    const std::wstring settings = WideFromGbk(Tr("配置文件 (*.ini)"));
+    const std::wstring all = WideFromGbk(Tr("所有文件 (*)"));
+    const COMDLG_FILTERSPEC types[] = {{settings.c_str(), L"*.ini"}, {all.c_str(), L"*.*"}};
+    dialog->SetFileTypes(2, types);
+  }
   dialog->SetTitle(WideFromGbk(title).c_str());
   if (!startAt.empty()) {
     ComPointer<IShellItem> folder;
