@@ -805,11 +805,11 @@ TEST_F(TarvikCliTest, TheLocaleChoosesTheLanguageAndLangOverridesIt) {
     std::vector<std::string> extra;
     const char* caption;
   } cases[] = {
-      {"zh_CN.UTF-8", {}, "[found] 首页分类前标识 / 首页分类后标识 on "},
+      {"zh_CN.UTF-8", {}, "[找到] 首页分类前标识 / 首页分类后标识，于 "},
       {"en_US.UTF-8", {}, "[found] Menu from / Menu to on "},
       {"C.UTF-8", {}, "[found] Menu from / Menu to on "},
       {"zh_CN.UTF-8", {"--lang", "en"}, "[found] Menu from / Menu to on "},
-      {"en_US.UTF-8", {"--lang", "zh"}, "[found] 首页分类前标识 / 首页分类后标识 on "},
+      {"en_US.UTF-8", {"--lang", "zh"}, "[找到] 首页分类前标识 / 首页分类后标识，于 "},
   };
   const char* saved = std::getenv("LANG");
   const std::string before = saved ? saved : "";

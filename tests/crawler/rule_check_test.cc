@@ -15,6 +15,7 @@
 #include "crawler/stages/pattern_search.h"
 #include "demo/demo_catalog.h"
 #include "platform/language/catalogue.h"
+#include "support/language_scope.h"
 
 namespace tarvik {
 namespace {
@@ -38,6 +39,9 @@ std::vector<std::string> HighlightedTexts(const RuleCheckStep& step) {
 
 class RuleCheckTest : public CrawlFixture {
  protected:
+  // The report is checked as it is written, in English.
+  test::LanguageScope english_{Language::kEnglish};
+
   RuleCheckResult Check() { return RunRuleCheck(CrawlSettings(window_, runDir_.string())); }
 
   // The galleries of list page 1 of category |category|, in list order.
@@ -103,7 +107,7 @@ TEST_F(RuleCheckTest, DefaultSettingsFindEveryStepOnTheDemoSite) {
   EXPECT_EQ(site_->RequestKinds().pictures, 0);
 
   std::string text = GbkToUtf8(RuleCheckText(result));
-  EXPECT_NE(text.find("[found] 正则图片分类 on http://www.example.com/\n"), std::string::npos)
+  EXPECT_NE(text.find("[found] Category regex on http://www.example.com/\n"), std::string::npos)
       << text;
   EXPECT_NE(text.find("    1. link: http://www.example.com/xinggan/ | name: 性感美女 | folder: "
                       "性感美女\n"),
@@ -127,12 +131,12 @@ TEST_F(RuleCheckTest, AHomePageWithoutTheFrontMarkerSaysSo) {
   ASSERT_EQ(result.steps.size(), 1u);
   const RuleCheckStep& menu = result.steps[0];
   EXPECT_FALSE(menu.found);
-  EXPECT_EQ(menu.message, Gbk("首页分类前标识 not found in the home page"));
+  EXPECT_EQ(menu.message, "Menu from not found in the home page");
   EXPECT_TRUE(menu.highlights.empty());
   EXPECT_EQ(menu.excerpt.rfind("<!DOCTYPE html>", 0), 0u) << "the page's beginning is shown";
   EXPECT_NE(GbkToUtf8(RuleCheckText(result))
-                .find("[NOT FOUND] 首页分类前标识 / 首页分类后标识 on http://www.example.com/\n"
-                      "    首页分类前标识 not found in the home page\n"
+                .find("[NOT FOUND] Menu from / Menu to on http://www.example.com/\n"
+                      "    Menu from not found in the home page\n"
                       "some steps found nothing\n"),
             std::string::npos);
 }
@@ -147,7 +151,7 @@ TEST_F(RuleCheckTest, AGalleryPatternThatMatchesNothingEndsTheCheckThere) {
   const RuleCheckStep& galleries = result.steps[3];
   EXPECT_FALSE(galleries.found);
   EXPECT_TRUE(galleries.items.empty());
-  EXPECT_EQ(galleries.message, Gbk("正则每页目录 matched nothing in the list page"));
+  EXPECT_EQ(galleries.message, "Gallery regex matched nothing in the list page");
   EXPECT_EQ(site_->RequestKinds().gallery, 0);
 }
 
@@ -164,8 +168,8 @@ TEST_F(RuleCheckTest, CategoryModeOffStartsAtTheSiteAddress) {
   const RuleCheckStep& count = result.steps[0];
   EXPECT_FALSE(count.found);
   EXPECT_EQ(Field(count.items.at(0), "list pages"), "1");
-  EXPECT_EQ(count.message, Gbk("取总页数前标识 not found in the first list page; the crawl reads "
-                               "this page as the category's only list page"));
+  EXPECT_EQ(count.message, ("Last page from not found in the first list page; the crawl reads "
+                            "this page as the category's only list page"));
   const DemoGallery first = FirstListPage(1).front();
   EXPECT_EQ(Field(result.steps[1].items.at(0), "folder"),
             ShownPath(CategoryFolderForSlug("qingchun") + "\\" + SafeFolderName(first.title)));

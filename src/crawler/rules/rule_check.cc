@@ -32,8 +32,8 @@ std::string Caption(std::string_view utf8) { return Tr(utf8); }
 std::string MissingMarker(std::string_view page, std::string_view front,
                           const std::string& frontCaption, const std::string& backCaption,
                           std::string_view where) {
-  if (FindText(page, front) < 1) return frontCaption + " not found in " + std::string(where);
-  return backCaption + " not found after " + frontCaption + " in " + std::string(where);
+  if (FindText(page, front) < 1) return TrArgs("%1 not found in %2", {frontCaption, Tr(where)});
+  return TrArgs("%1 not found after %2 in %3", {backCaption, frontCaption, Tr(where)});
 }
 
 void AddExcerpt(RuleCheckStep& step, std::string_view page, const std::vector<ByteSpan>& spans) {
@@ -68,14 +68,14 @@ std::string PatternRemark(const RegexObject& regex, const std::string& caption,
                           std::string_view where, bool usable) {
   std::string remark;
   if (regex.MatchCount() == 0) {
-    remark = caption + " matched nothing in " + std::string(where);
+    remark = TrArgs("%1 matched nothing in %2", {caption, Tr(where)});
   } else if (!usable) {
-    remark = caption + " matched " + ToDecimal(regex.MatchCount()) +
-             " times, but no match holds a usable http:// or https:// link";
+    remark = TrArgs("%1 matched %2 times, but no match holds a usable http:// or https:// link",
+                    {caption, ToDecimal(regex.MatchCount())});
   }
   if (regex.LastSearchCutShort()) {
     if (!remark.empty()) remark += "; ";
-    remark += "the search ran into the regex engine's limits (matches before that are kept)";
+    remark += Tr("the search ran into the regex engine's limits (matches before that are kept)");
   }
   return remark;
 }
@@ -115,7 +115,7 @@ class RuleChecker {
     PageResult page = FetchPageOnce(request_, url, network_, CrawlLimits().page, cancel_);
     if (page.ok) return std::move(page.text);
     step.message =
-        std::string(what) + " could not be read: " + FailureReason(page.outcome, page.attempts);
+        TrArgs("%1 could not be read: %2", {Tr(what), FailureReason(page.outcome, page.attempts)});
     result_.steps.push_back(std::move(step));
     return std::nullopt;
   }
@@ -138,7 +138,7 @@ class RuleChecker {
     }
     menuStep.found = true;
     std::string_view area = std::string_view(*home).substr(menu->begin, menu->end - menu->begin);
-    AddItem(menuStep, {{"menu", std::string(area)}});
+    AddItem(menuStep, {{Tr("menu"), std::string(area)}});
     size_t frontSize = settings_.CategoryFrontMarker().size();
     size_t backSize = settings_.CategoryBackMarker().size();
     AddExcerpt(menuStep, *home,
@@ -153,9 +153,9 @@ class RuleChecker {
     std::optional<MenuCategory> first;
     if (!categories.empty()) first = categories.front();
     for (MenuCategory& category : categories) {
-      AddItem(step, {{"link", std::move(category.url)},
-                     {"name", std::move(category.name)},
-                     {"folder", ShownPath(category.folder)}});
+      AddItem(step, {{Tr("link"), std::move(category.url)},
+                     {Tr("name"), std::move(category.name)},
+                     {Tr("folder"), ShownPath(category.folder)}});
     }
     step.found = first.has_value();
     step.message = PatternRemark(regex_, step.caption, "the menu", step.found);
@@ -185,21 +185,22 @@ class RuleChecker {
     countStep.found = count.fromPager;
     if (count.link) {
       ByteSpan link = *count.link;
-      AddItem(countStep, {{"last-page link", page->substr(link.begin, link.end - link.begin)},
-                          {"count", count.countText},
-                          {"list pages", ToDecimal(count.plan.total)}});
+      AddItem(countStep, {{Tr("last-page link"), page->substr(link.begin, link.end - link.begin)},
+                          {Tr("count"), count.countText},
+                          {Tr("list pages"), ToDecimal(count.plan.total)}});
       AddExcerpt(countStep, *page,
                  {{link.begin - frontMarker.size(), link.begin},
                   {link.end, link.end + backMarker.size()}});
       if (!count.fromPager) {
-        countStep.message = "the text between " + front + " and " + back +
-                            " holds no page count; the crawl reads this page as the category's "
-                            "only list page";
+        countStep.message = TrArgs(
+            "the text between %1 and %2 holds no page count; the crawl reads this page as the "
+            "category's only list page",
+            {front, back});
       }
     } else {
-      AddItem(countStep, {{"list pages", ToDecimal(count.plan.total)}});
+      AddItem(countStep, {{Tr("list pages"), ToDecimal(count.plan.total)}});
       countStep.message = MissingMarker(*page, frontMarker, front, back, "the first list page") +
-                          "; the crawl reads this page as the category's only list page";
+                          Tr("; the crawl reads this page as the category's only list page");
       AddExcerpt(countStep, *page, {});
     }
     result_.steps.push_back(std::move(countStep));
@@ -215,9 +216,9 @@ class RuleChecker {
       if (entry.url.empty()) continue;
       if (!first) first = entry.url;
       std::string folder = categoryFolder + "\\" + entry.safeTitle;
-      AddItem(step, {{"link", std::move(entry.url)},
-                     {"title", std::move(entry.title)},
-                     {"folder", ShownPath(folder)}});
+      AddItem(step, {{Tr("link"), std::move(entry.url)},
+                     {Tr("title"), std::move(entry.title)},
+                     {Tr("folder"), ShownPath(folder)}});
     }
     step.found = first.has_value();
     step.message = PatternRemark(regex_, step.caption, "the list page", step.found);
@@ -235,14 +236,13 @@ class RuleChecker {
     PictureCount count = ReadPictureCount(*page);
     step.found = count.pictures > 0;
     if (count.announcement) {
-      AddItem(step, {{"pictures", ToDecimal(count.pictures)},
-                     {"first picture", ImageUrl(settings_.ImageServer(), galleryUrl, 1)}});
+      AddItem(step, {{Tr("pictures"), ToDecimal(count.pictures)},
+                     {Tr("first picture"), ImageUrl(settings_.ImageServer(), galleryUrl, 1)}});
       AddExcerpt(step, *page, {*count.announcement});
-      if (!step.found) step.message = "the gallery page announces no picture";
+      if (!step.found) step.message = Tr("the gallery page announces no picture");
     } else {
-      step.message = Caption("共N页") +
-                     " not found in the gallery page; the crawl fetches no "
-                     "picture of this gallery";
+      step.message =
+          Tr("共N页 not found in the gallery page; the crawl fetches no picture of this gallery");
       AddExcerpt(step, *page, {});
     }
     result_.steps.push_back(std::move(step));

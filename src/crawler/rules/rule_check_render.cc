@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/language/catalogue.h"
 #include "text/gbk_char.h"
 #include "text/text.h"
 
@@ -47,13 +48,15 @@ std::string ItemLine(const RuleCheckItem& item) {
 }
 
 std::string Heading(const RuleCheckResult& result) {
-  return "rule check of " + result.siteUrl +
-         (result.categoryMode ? " (category mode on)"
-                              : " (category mode off: the site address is the one category)");
+  return TrArgs(result.categoryMode
+                    ? "rule check of %1 (category mode on)"
+                    : "rule check of %1 (category mode off: the site address is the one category)",
+                {result.siteUrl});
 }
 
 std::string MoreLine(const RuleCheckStep& step) {
-  return "... and " + ToDecimal(step.itemCount - static_cast<int32_t>(step.items.size())) + " more";
+  return TrArgs("... and %1 more",
+                {ToDecimal(step.itemCount - static_cast<int32_t>(step.items.size()))});
 }
 
 std::string ExcerptHtml(const RuleCheckStep& step) {
@@ -78,10 +81,11 @@ std::string RuleCheckText(const RuleCheckResult& result) {
     for (const ReportEntry& problem : result.settingProblems) {
       text += kIndent + problem.subject + ": " + problem.reason + "\n";
     }
-    return text + kCannotUse + "\n";
+    return text + Tr(kCannotUse) + "\n";
   }
   for (const RuleCheckStep& step : result.steps) {
-    text += (step.found ? "[found] " : "[NOT FOUND] ") + step.caption + " on " + step.pageUrl;
+    text += TrArgs(step.found ? "[found] %1 on %2" : "[NOT FOUND] %1 on %2",
+                   {step.caption, step.pageUrl});
     text += "\n";
     bool numbered = step.itemCount > 1;
     for (size_t i = 0; i < step.items.size(); ++i) {
@@ -94,7 +98,7 @@ std::string RuleCheckText(const RuleCheckResult& result) {
     }
     if (!step.message.empty()) text += kIndent + step.message + "\n";
   }
-  return text + (result.AllFound() ? kAllFound : kSomeMissing) + "\n";
+  return text + Tr(result.AllFound() ? kAllFound : kSomeMissing) + "\n";
 }
 
 std::string RuleCheckHtml(const RuleCheckResult& result) {
@@ -104,12 +108,12 @@ std::string RuleCheckHtml(const RuleCheckResult& result) {
     for (const ReportEntry& problem : result.settingProblems) {
       html += "<li>" + HtmlEscaped(problem.subject + ": " + problem.reason) + "</li>\n";
     }
-    return html + "</ul>\n<p><b>" + kCannotUse + "</b></p>\n</body></html>\n";
+    return html + "</ul>\n<p><b>" + Tr(kCannotUse) + "</b></p>\n</body></html>\n";
   }
   for (const RuleCheckStep& step : result.steps) {
-    html += step.found ? "<h3 style=\"color:#1a7f37\">found: "
-                       : "<h3 style=\"color:#c62828\">not found: ";
-    html += HtmlEscaped(step.caption) + "</h3>\n<p>" + HtmlEscaped(step.pageUrl) + "</p>\n";
+    html += step.found ? "<h3 style=\"color:#1a7f37\">" : "<h3 style=\"color:#c62828\">";
+    html += HtmlEscaped(TrArgs(step.found ? "found: %1" : "not found: %1", {step.caption})) +
+            "</h3>\n<p>" + HtmlEscaped(step.pageUrl) + "</p>\n";
     if (!step.message.empty()) html += "<p>" + HtmlEscaped(step.message) + "</p>\n";
     if (!step.items.empty()) {
       html += "<ol>\n";
@@ -124,7 +128,7 @@ std::string RuleCheckHtml(const RuleCheckResult& result) {
     if (!step.excerpt.empty()) html += ExcerptHtml(step);
   }
   html += "<p><b>";
-  html += result.AllFound() ? kAllFound : kSomeMissing;
+  html += Tr(result.AllFound() ? kAllFound : kSomeMissing);
   return html + "</b></p>\n</body></html>\n";
 }
 
