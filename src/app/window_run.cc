@@ -1,9 +1,6 @@
 #include "app/window_run.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #include <cstdio>
 #include <memory>
@@ -17,26 +14,11 @@
 #include "platform/language/language.h"
 #include "platform/process/process.h"
 #include "platform/qt/qt_toolkit.h"
+#include "platform/qt/qt_translations.h"
 #include "platform/qt/qt_window.h"
 #include "platform/window/window_model.h"
 
 namespace tarvik {
-
-namespace {
-
-// Qt's own texts (dialog buttons and the like) in the window's language:
-// Chinese from Qt's translations, when the system has them (Debian's
-// qt6-translations-l10n); English is Qt's own.
-void LoadQtTranslations(QApplication& app) {
-  if (CurrentLanguage() != Language::kChinese) return;
-  auto* translator = new QTranslator(&app);
-  if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QApplication::installTranslator(translator);
-  }
-}
-
-}  // namespace
 
 int RunWindow(int argc, char** argv, const AppOptions& options) {
   QApplication app(argc, argv);
@@ -46,7 +28,7 @@ int RunWindow(int argc, char** argv, const AppOptions& options) {
   // Every caption is made in this language: decided before the window is.
   SetLanguage(options.language.value_or(
       MainWindow::SavedLanguage(toolkit).value_or(SystemLanguage().value_or(Language::kChinese))));
-  LoadQtTranslations(app);
+  InstallQtTranslations();
   std::unique_ptr<DemoSite> demoSite;
   if (!PrepareNetwork(options, &demoSite)) return kExitBadArguments;
 

@@ -27,6 +27,7 @@
 #include "platform/http/host_routing.h"
 #include "platform/language/language.h"
 #include "platform/qt/qt_toolkit.h"
+#include "platform/qt/qt_translations.h"
 #include "platform/qt/qt_window.h"
 #include "platform/window/headless_toolkit.h"
 #include "support/demo_routing.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   app.setFont(QFont("WenQuanYi Micro Hei", 9));
+  tarvik::InstallQtTranslations();
   const QString dir = QString::fromLocal8Bit(argv[1]);
 
   using namespace tarvik;
