@@ -5,6 +5,7 @@
 
 #include "http/url_parts.h"
 #include "platform/fs/file_system.h"
+#include "platform/language/catalogue.h"
 #include "text/text.h"
 
 namespace tarvik {
@@ -82,26 +83,26 @@ bool CookiesFile::Parse(std::string_view text, std::string* error) {
       if (tab == std::string_view::npos) break;
       from = tab + 1;
     }
-    const std::string where = "line " + ToDecimal(number) + ": ";
+    const std::string where = TrArgs("line %1: ", {ToDecimal(number)});
     // Some writers leave out the tab of an empty value.
     if (fields.size() == kFields - 1) fields.emplace_back();
     if (fields.size() != kFields) {
-      *error = where +
-               "expected 7 fields separated by tabs (domain, subdomains, path, secure, "
-               "expiry, name, value), found " +
-               ToDecimal(static_cast<int32_t>(fields.size()));
+      *error = where + TrArgs(
+                           "expected 7 fields separated by tabs (domain, subdomains, path, "
+                           "secure, expiry, name, value), found %1",
+                           {ToDecimal(static_cast<int32_t>(fields.size()))});
       return false;
     }
     FileCookie cookie;
     std::string_view domain = fields[0];
     if (domain.starts_with('.')) domain.remove_prefix(1);
     if (domain.empty()) {
-      *error = where + "the domain is empty";
+      *error = where + Tr("the domain is empty");
       return false;
     }
     cookie.domain = domain;
     if (!ReadFlag(fields[1], &cookie.includeSubdomains) || !ReadFlag(fields[3], &cookie.secure)) {
-      *error = where + "the second and fourth fields must be TRUE or FALSE";
+      *error = where + Tr("the second and fourth fields must be TRUE or FALSE");
       return false;
     }
     cookie.path = fields[2].empty() ? "/" : std::string(fields[2]);
@@ -110,12 +111,12 @@ bool CookiesFile::Parse(std::string_view text, std::string* error) {
         std::from_chars(expiry.data(), expiry.data() + expiry.size(), cookie.expires);
     if (expiry.empty() || parsed.ec != std::errc() || parsed.ptr != expiry.data() + expiry.size() ||
         cookie.expires < 0) {
-      *error = where + "the expiry \"" + std::string(expiry) +
-               "\" is not a number of seconds since 1970";
+      *error = where + TrArgs("the expiry \"%1\" is not a number of seconds since 1970",
+                              {std::string(expiry)});
       return false;
     }
     if (fields[5].empty()) {
-      *error = where + "the cookie has no name";
+      *error = where + Tr("the cookie has no name");
       return false;
     }
     cookie.name = fields[5];
@@ -125,7 +126,7 @@ bool CookiesFile::Parse(std::string_view text, std::string* error) {
       for (char c : part) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F || c == ';') {
-          *error = where + "the cookie's name or value holds a control character or \";\"";
+          *error = where + Tr("the cookie's name or value holds a control character or \";\"");
           return false;
         }
       }

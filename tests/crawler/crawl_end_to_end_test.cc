@@ -344,7 +344,8 @@ TEST_F(CrawlTest, ASiteBehindACookieIsCrawledWithTheBrowsersCookiesFile) {
       EXPECT_NE(GbkToUtf8(window_.StatusMessage()).find("Cookie文件"), std::string::npos);
       const std::vector<std::string> alerts = window_.TakeAlerts();
       ASSERT_EQ(alerts.size(), 1u);
-      EXPECT_NE(GbkToUtf8(alerts[0]).find("line 2: the expiry"), std::string::npos) << alerts[0];
+      EXPECT_NE(GbkToUtf8(alerts[0]).find("第 2 行：过期时间“soon”"), std::string::npos)
+          << GbkToUtf8(alerts[0]);
       continue;
     }
     ExpectPicturesOnDisk();

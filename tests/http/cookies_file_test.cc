@@ -1,6 +1,7 @@
 // A browser's cookies.txt: which cookie goes with which request, and a
 // clear message for a line that is not a cookie.
 #include "http/cookies_file.h"
+#include "support/language_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,7 @@ TEST(CookiesFileTest, EachCookieGoesOnlyWhereItBelongs) {
 }
 
 TEST(CookiesFileTest, AMalformedLineIsNamedAndNothingIsKept) {
+  const test::LanguageScope english(Language::kEnglish);  // the reasons as written
   struct Case {
     const char* text;
     const char* error;

@@ -79,19 +79,19 @@ std::vector<ReportEntry> ReadNetworkSettings(const CrawlSettings& settings, Craw
   read.proxy = TrimText(settings.Proxy());
   if (!read.proxy.empty() && !IsProxyUrl(read.proxy)) {
     problems.push_back({ReportKind::kSetting, Tr(kProxyCaption),
-                        "not a proxy address (http://, https://, socks5:// or socks5h://, then "
-                        "[user:password@]host[:port]): " +
-                            read.proxy});
+                        TrArgs("not a proxy address (http://, https://, socks5:// or "
+                               "socks5h://, then [user:password@]host[:port]): %1",
+                               {read.proxy})});
   }
   read.userAgent = TrimText(settings.UserAgent());
   if (HasControlByte(read.userAgent)) {
     problems.push_back({ReportKind::kSetting, Tr(kUserAgentCaption),
-                        "the user agent holds a line break or another control character"});
+                        Tr("the user agent holds a line break or another control character")});
   }
   read.cookie = TrimText(settings.ExtraCookie());
   if (HasControlByte(read.cookie)) {
     problems.push_back({ReportKind::kSetting, Tr(kCookieCaption),
-                        "the cookie text holds a line break or another control character"});
+                        Tr("the cookie text holds a line break or another control character")});
   }
   if (std::string path = TrimText(settings.CookiesFilePath()); !path.empty()) {
     auto file = std::make_shared<CookiesFile>();
@@ -111,28 +111,31 @@ std::vector<ReportEntry> ReadNetworkSettings(const CrawlSettings& settings, Craw
   if (!rateOk) {
     problems.push_back(
         {ReportKind::kSetting, Tr(kRateCaption),
-         "expected requests per second per host, from 0 (no limit) to 1000: " + rate});
+         TrArgs("expected requests per second per host, from 0 (no limit) to 1000: %1", {rate})});
   }
   read.requestsPerSecond = rateOk ? perSecond : 0;
   std::string attempts = TrimText(settings.AttemptsText());
   std::optional<int32_t> attemptCount = WholeNumber(attempts, 1, kMaxAttempts, std::nullopt);
   if (!attemptCount) {
-    problems.push_back({ReportKind::kSetting, Tr(kAttemptsCaption),
-                        "expected a whole number of attempts from 1 to 10: " + attempts});
+    problems.push_back(
+        {ReportKind::kSetting, Tr(kAttemptsCaption),
+         TrArgs("expected a whole number of attempts from 1 to 10: %1", {attempts})});
   }
   read.attempts = attemptCount.value_or(3);
   std::string pause = TrimText(settings.PauseText());
   std::optional<int32_t> pauseMs = WholeNumber(pause, 0, kMaxPauseMs, 0);
   if (!pauseMs) {
-    problems.push_back({ReportKind::kSetting, Tr(kPauseCaption),
-                        "expected a pause in whole milliseconds from 0 to 600000: " + pause});
+    problems.push_back(
+        {ReportKind::kSetting, Tr(kPauseCaption),
+         TrArgs("expected a pause in whole milliseconds from 0 to 600000: %1", {pause})});
   }
   read.pauseMs = pauseMs.value_or(0);
   std::string maxWait = TrimText(settings.MaxBackOffText());
   std::optional<int32_t> maxWaitSeconds = WholeNumber(maxWait, 1, kMaxBackOffSeconds, 120);
   if (!maxWaitSeconds) {
-    problems.push_back({ReportKind::kSetting, Tr(kMaxBackOffCaption),
-                        "expected the longest wait in whole seconds from 1 to 3600: " + maxWait});
+    problems.push_back(
+        {ReportKind::kSetting, Tr(kMaxBackOffCaption),
+         TrArgs("expected the longest wait in whole seconds from 1 to 3600: %1", {maxWait})});
   }
   read.maxBackOffSeconds = maxWaitSeconds.value_or(120);
   read.verifyTls = settings.VerifyTls();

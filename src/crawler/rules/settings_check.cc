@@ -22,8 +22,8 @@ void CheckPattern(const std::string& pattern, const std::string& caption,
                   std::vector<ReportEntry>* problems) {
   RegexEngine engine(pattern);
   if (!engine.IsValid()) {
-    problems->push_back(
-        {ReportKind::kSetting, caption, "the pattern does not compile: " + engine.CompileError()});
+    problems->push_back({ReportKind::kSetting, caption,
+                         TrArgs("the pattern does not compile: %1", {engine.CompileError()})});
   }
 }
 
@@ -31,14 +31,15 @@ void CheckPattern(const std::string& pattern, const std::string& caption,
 // without a trace (an uncommitted writer leaves nothing).
 void CheckPictureRoot(const std::string& root, std::vector<ReportEntry>* problems) {
   if (std::string why = EnsureFolderOrWhyNot(root); !why.empty()) {
-    problems->push_back({ReportKind::kSetting, Tr(kFolderCaption),
-                         "the picture folder " + ShownPath(root) + " cannot be created: " + why});
+    problems->push_back(
+        {ReportKind::kSetting, Tr(kFolderCaption),
+         TrArgs("the picture folder %1 cannot be created: %2", {ShownPath(root), why})});
     return;
   }
   FileWriter probe(root + "\\.tarvik-write-test");
   if (!probe.Ok() || !probe.Write("x")) {
     problems->push_back({ReportKind::kSetting, Tr(kFolderCaption),
-                         "the picture folder is not writable: " + probe.Error()});
+                         TrArgs("the picture folder is not writable: %1", {probe.Error()})});
   }
 }
 
@@ -49,10 +50,10 @@ constexpr char kDownloadThreadsCaption[] = "开启下载线程";
 void CheckSiteAndPatterns(const CrawlSettings& settings, std::vector<ReportEntry>* problems) {
   std::string site = ToLowerAscii(settings.SiteUrl());
   if (site.empty()) {
-    problems->push_back({ReportKind::kSetting, Tr(kSiteCaption), "no site address"});
+    problems->push_back({ReportKind::kSetting, Tr(kSiteCaption), Tr("no site address")});
   } else if (!site.starts_with("http://") && !site.starts_with("https://")) {
     problems->push_back({ReportKind::kSetting, Tr(kSiteCaption),
-                         "not an http:// or https:// address: " + settings.SiteUrl()});
+                         TrArgs("not an http:// or https:// address: %1", {settings.SiteUrl()})});
   }
   if (settings.CategoryMode()) {
     CheckPattern(settings.CategoryRegex(), Tr(kCategoryRegexCaption), problems);
@@ -74,7 +75,7 @@ std::vector<ReportEntry> CheckCrawlSettings(const CrawlSettings& settings) {
   CheckSiteAndPatterns(settings, &problems);
   if (!settings.UseDefaultPictureFolder() && TrimText(settings.PictureFolder()).empty()) {
     problems.push_back({ReportKind::kSetting, Tr(kFolderCaption),
-                        "no picture folder (tick the default folder or choose one)"});
+                        Tr("no picture folder (tick the default folder or choose one)")});
   }
   CheckNetwork(settings, &problems);
   return problems;
@@ -102,9 +103,8 @@ std::vector<ReportEntry> SettingsWarnings(const CrawlSettings& settings) {
   for (const auto& [caption, text, used] : counts) {
     if (text.empty()) continue;
     warnings.push_back({ReportKind::kWarning, Tr(caption),
-                        "read \"" + text + "\", used " + ToDecimal(used) +
-                            " (a whole number of threads from 1 to " + ToDecimal(kMaxThreads) +
-                            ")"});
+                        TrArgs("read \"%1\", used %2 (a whole number of threads from 1 to %3)",
+                               {text, ToDecimal(used), ToDecimal(kMaxThreads)})});
   }
   return warnings;
 }

@@ -60,6 +60,26 @@
         <translation>每一步都找到了内容</translation>
     </message>
     <message>
+        <source>expected 7 fields separated by tabs (domain, subdomains, path, secure, expiry, name, value), found %1</source>
+        <translation>应有 7 个以制表符分隔的字段（域名、子域名、路径、安全、过期时间、名称、值），实际 %1 个</translation>
+    </message>
+    <message>
+        <source>expected a pause in whole milliseconds from 0 to 600000: %1</source>
+        <translation>应为 0 到 600000 之间的整数毫秒：%1</translation>
+    </message>
+    <message>
+        <source>expected a whole number of attempts from 1 to 10: %1</source>
+        <translation>应为 1 到 10 之间的整数次数：%1</translation>
+    </message>
+    <message>
+        <source>expected requests per second per host, from 0 (no limit) to 1000: %1</source>
+        <translation>应为每个主机每秒的请求数，0（不限）到 1000：%1</translation>
+    </message>
+    <message>
+        <source>expected the longest wait in whole seconds from 1 to 3600: %1</source>
+        <translation>应为 1 到 3600 之间的整数秒：%1</translation>
+    </message>
+    <message>
         <source>first picture</source>
         <translation>第一张图片</translation>
     </message>
@@ -80,6 +100,10 @@
         <translation>记录</translation>
     </message>
     <message>
+        <source>line %1: </source>
+        <translation>第 %1 行：</translation>
+    </message>
+    <message>
         <source>link</source>
         <translation>链接</translation>
     </message>
@@ -94,6 +118,22 @@
     <message>
         <source>name</source>
         <translation>名称</translation>
+    </message>
+    <message>
+        <source>no picture folder (tick the default folder or choose one)</source>
+        <translation>没有图片文件夹（勾选默认位置或选择一个）</translation>
+    </message>
+    <message>
+        <source>no site address</source>
+        <translation>没有网站地址</translation>
+    </message>
+    <message>
+        <source>not a proxy address (http://, https://, socks5:// or socks5h://, then [user:password@]host[:port]): %1</source>
+        <translation>不是代理地址（http://、https://、socks5:// 或 socks5h://，再加 [用户:密码@]主机[:端口]）：%1</translation>
+    </message>
+    <message>
+        <source>not an http:// or https:// address: %1</source>
+        <translation>不是 http:// 或 https:// 地址：%1</translation>
     </message>
     <message>
         <source>not fetched: the gallery's last %1 pictures were not found (404)</source>
@@ -114,6 +154,10 @@
     <message>
         <source>pictures</source>
         <translation>图片数</translation>
+    </message>
+    <message>
+        <source>read "%1", used %2 (a whole number of threads from 1 to %3)</source>
+        <translation>读到“%1”，使用 %2（线程数须为 1 到 %3 的整数）</translation>
     </message>
     <message>
         <source>rule check of %1 (category mode off: the site address is the one category)</source>
@@ -140,6 +184,26 @@
         <translation>有的步骤什么也没找到</translation>
     </message>
     <message>
+        <source>the cookie has no name</source>
+        <translation>Cookie 没有名称</translation>
+    </message>
+    <message>
+        <source>the cookie text holds a line break or another control character</source>
+        <translation>Cookie 文本含有换行或其他控制字符</translation>
+    </message>
+    <message>
+        <source>the cookie's name or value holds a control character or ";"</source>
+        <translation>Cookie 的名称或值含有控制字符或“;”</translation>
+    </message>
+    <message>
+        <source>the domain is empty</source>
+        <translation>域名为空</translation>
+    </message>
+    <message>
+        <source>the expiry "%1" is not a number of seconds since 1970</source>
+        <translation>过期时间“%1”不是自 1970 年起的秒数</translation>
+    </message>
+    <message>
         <source>the first gallery's page</source>
         <translation>第一个图集页面</translation>
     </message>
@@ -164,8 +228,24 @@
         <translation>分类菜单</translation>
     </message>
     <message>
+        <source>the pattern does not compile: %1</source>
+        <translation>正则表达式无法编译：%1</translation>
+    </message>
+    <message>
+        <source>the picture folder %1 cannot be created: %2</source>
+        <translation>无法创建图片文件夹 %1：%2</translation>
+    </message>
+    <message>
+        <source>the picture folder is not writable: %1</source>
+        <translation>图片文件夹不可写：%1</translation>
+    </message>
+    <message>
         <source>the search ran into the regex engine's limits (matches before that are kept)</source>
         <translation>搜索达到了正则引擎的上限（之前的匹配已保留）</translation>
+    </message>
+    <message>
+        <source>the second and fourth fields must be TRUE or FALSE</source>
+        <translation>第二和第四个字段必须是 TRUE 或 FALSE</translation>
     </message>
     <message>
         <source>the settings cannot be used</source>
@@ -174,6 +254,10 @@
     <message>
         <source>the text between %1 and %2 holds no page count; the crawl reads this page as the category's only list page</source>
         <translation>%1与%2之间没有页数；爬取时把此页当作该分类唯一的列表页</translation>
+    </message>
+    <message>
+        <source>the user agent holds a line break or another control character</source>
+        <translation>浏览器标识含有换行或其他控制字符</translation>
     </message>
     <message>
         <source>title</source>
