@@ -14,6 +14,7 @@
 #include "platform/fs/file_system.h"
 #include "platform/fs/profile.h"
 #include "platform/http/host_routing.h"
+#include "platform/language/catalogue.h"
 #include "platform/process/process.h"
 #include "platform/window/headless_toolkit.h"
 
@@ -24,7 +25,7 @@ std::unique_ptr<DemoSite> StartDemoSite(int latencyMs) {
   options.latencyMs = latencyMs;
   auto site = std::make_unique<DemoSite>(options);
   if (!site->Start(0)) {
-    PrintText(stderr, "tarvik: the demo site cannot listen on 127.0.0.1\n");
+    PrintText(stderr, "tarvik: %s\n", TrUtf8("the demo site cannot listen on 127.0.0.1").c_str());
     return nullptr;
   }
   AddRoutes(site->ConnectToArguments());
@@ -52,7 +53,7 @@ std::unique_ptr<Crawl> PrepareCrawl(const AppOptions& options, MainWindow& mainW
 bool AddRoutes(const std::vector<std::string>& routes) {
   for (const std::string& route : routes) {
     if (!AddHostRoute(route)) {
-      PrintText(stderr, "tarvik: cannot use --connect-to %s\n", route.c_str());
+      PrintText(stderr, "tarvik: %s\n", TrUtf8Args("cannot use --connect-to %1", {route}).c_str());
       return false;
     }
   }
@@ -97,8 +98,10 @@ bool ApplySettings(const AppOptions& options, WindowModel& window, SettingsFile&
       {"--cookies", &options.cookiesFile}};
   for (const auto& [flag, path] : paths) {
     if (*path && !IsValidUtf8(**path)) {
-      PrintText(stderr, "tarvik: %s: the path %s is not valid UTF-8; name it in UTF-8\n", flag,
-                EscapedBytes(**path).c_str());
+      PrintText(stderr, "tarvik: %s\n",
+                TrUtf8Args("%1: the path %2 is not valid UTF-8; name it in UTF-8",
+                           {flag, EscapedBytes(**path)})
+                    .c_str());
       return false;
     }
   }
@@ -108,17 +111,21 @@ bool ApplySettings(const AppOptions& options, WindowModel& window, SettingsFile&
     // Through GBK like every path, so a Chinese name survives on Windows too.
     const std::filesystem::path config = FsPath(Utf8ToGbk(*options.configFile));
     if (!std::filesystem::is_regular_file(config, error)) {
-      PrintText(stderr, "tarvik: the settings file %s is not a regular file\n",
-                options.configFile->c_str());
+      PrintText(
+          stderr, "tarvik: %s\n",
+          TrUtf8Args("the settings file %1 is not a regular file", {*options.configFile}).c_str());
       return false;
     }
     if (std::filesystem::file_size(config, error) > kMaxProfileFileBytes || error) {
-      PrintText(stderr, "tarvik: the settings file %s is over %d MiB\n",
-                options.configFile->c_str(), static_cast<int>(kMaxProfileFileBytes >> 20));
+      PrintText(stderr, "tarvik: %s\n",
+                TrUtf8Args("the settings file %1 is over %2 MiB",
+                           {*options.configFile, std::to_string(kMaxProfileFileBytes >> 20)})
+                    .c_str());
       return false;
     }
     if (!std::ifstream(config)) {
-      PrintText(stderr, "tarvik: cannot read the settings file %s\n", options.configFile->c_str());
+      PrintText(stderr, "tarvik: %s\n",
+                TrUtf8Args("cannot read the settings file %1", {*options.configFile}).c_str());
       return false;
     }
     std::string path = Utf8ToGbk(*options.configFile);

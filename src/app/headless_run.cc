@@ -19,6 +19,7 @@
 #include "mainwindow/main_window.h"
 #include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
+#include "platform/language/catalogue.h"
 #include "platform/process/process.h"
 #include "platform/sync/monotonic_clock.h"
 #include "platform/sync/stop_signals.h"
@@ -70,7 +71,7 @@ Outcome Judge(const Crawl& crawl, const CrawlSummary& sum, bool interrupted, boo
   if (interrupted) return {StopStatus(StopSignal()), "stopped"};
   if (report.Count(ReportKind::kSite) > 0) return {kExitSomeFailed, "incomplete"};  // said why
   if (retryFailed && sum.galleries == 0) {
-    PrintText(stderr, "tarvik: the ledger lists no failed picture\n");
+    PrintText(stderr, "tarvik: %s\n", TrUtf8("the ledger lists no failed picture").c_str());
     return {};
   }
   if (report.Count(ReportKind::kLedger) > 0) return {kExitSomeFailed, "incomplete"};  // said why
@@ -78,15 +79,18 @@ Outcome Judge(const Crawl& crawl, const CrawlSummary& sum, bool interrupted, boo
     // Nothing was to be fetched: only the pages count.
     if (sum.pagesFailed == 0 && sum.galleries > 0) return {};
     if (sum.pagesFailed > 0) {
-      PrintText(stderr, "tarvik: %d pages failed (%s)\n", sum.pagesFailed,
-                json ? "reasons in the JSON lines" : "reasons above");
+      PrintText(stderr, "tarvik: %s\n",
+                TrUtf8Args(json ? "%1 pages failed (reasons in the JSON lines)"
+                                : "%1 pages failed (reasons above)",
+                           {std::to_string(sum.pagesFailed)})
+                    .c_str());
     } else {
-      PrintText(stderr, "tarvik: no gallery was found on the site\n");
+      PrintText(stderr, "tarvik: %s\n", TrUtf8("no gallery was found on the site").c_str());
     }
     return {kExitSomeFailed, "incomplete"};
   }
   if (sum.galleries == 0 && sum.pagesFailed == 0) {
-    PrintText(stderr, "tarvik: no gallery was found on the site\n");
+    PrintText(stderr, "tarvik: %s\n", TrUtf8("no gallery was found on the site").c_str());
     return {kExitSomeFailed, "incomplete"};
   }
   bool complete =
@@ -98,10 +102,13 @@ Outcome Judge(const Crawl& crawl, const CrawlSummary& sum, bool interrupted, boo
               notKept, CrawlReport::kMaxEntries, NativePath(crawl.crawlRoot).c_str());
   }
   if (!complete) {
-    PrintText(stderr, "tarvik: %d pictures and %d pages failed (%s)\n", sum.failed, sum.pagesFailed,
-              json    ? "reasons in the JSON lines"
-              : quiet ? "run without --quiet for the reasons"
-                      : "reasons above");
+    PrintText(stderr, "tarvik: %s\n",
+              TrUtf8Args(json    ? "%1 pictures and %2 pages failed (reasons in the JSON lines)"
+                         : quiet ? "%1 pictures and %2 pages failed (run without --quiet for "
+                                   "the reasons)"
+                                 : "%1 pictures and %2 pages failed (reasons above)",
+                         {std::to_string(sum.failed), std::to_string(sum.pagesFailed)})
+                  .c_str());
   }
   return complete ? Outcome{} : Outcome{kExitSomeFailed, "incomplete"};
 }
@@ -168,7 +175,8 @@ int RunHeadless(const AppOptions& options) {
   std::unique_ptr<Crawl> crawl = PrepareCrawl(options, mainWindow);
   if (!crawl) return kExitBadArguments;
   if (window.GetText(kEditSiteUrl).empty()) {
-    PrintText(stderr, "tarvik: no site address (give --site URL, --config FILE or --demo)\n");
+    PrintText(stderr, "tarvik: %s\n",
+              TrUtf8("no site address (give --site URL, --config FILE or --demo)").c_str());
     return kExitBadArguments;
   }
   const bool json = options.jsonProgress;
@@ -193,7 +201,7 @@ int RunHeadless(const AppOptions& options) {
     if (StopSignal() != 0 && !interrupted) {
       interrupted = true;
       progress.Finish();
-      PrintText(stderr, "tarvik: stopping...\n");
+      PrintText(stderr, "tarvik: %s\n", TrUtf8("stopping...").c_str());
       window.Click(kButtonStop);  // returns once every task has let go
       break;
     }

@@ -23,4 +23,7 @@ std::string TrArgs(std::string_view utf8, std::initializer_list<std::string_view
 // |utf8| in the current language, as UTF-8 (for the command line).
 std::string TrUtf8(std::string_view utf8);
 
+// TrArgs for the command line: the text and |args| in UTF-8.
+std::string TrUtf8Args(std::string_view utf8, std::initializer_list<std::string_view> args);
+
 }  // namespace tarvik

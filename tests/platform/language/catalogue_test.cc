@@ -47,6 +47,8 @@ TEST(CatalogueTest, ArgumentsTakeTheirPlaceInEachLanguagesOrder) {
   }
   EXPECT_EQ(GbkToUtf8(TrArgs(sentence, {"6", "2", "5", "1", "0"})),
             "校验完成：2 个图集中的 6 张图片，完好 5，损坏 1（已改名为 N.jpg.damaged），缺失 0");
+  // The command line's form: UTF-8 in and out.
+  EXPECT_EQ(TrUtf8Args("%1 pages failed (reasons above)", {"3"}), "3 个页面失败（原因见上）");
   // A placeholder without an argument, and a lone "%", stay as they are.
   EXPECT_EQ(TrArgs("%1 of %2, 100%", {"a"}), "a of %2, 100%");
 }

@@ -32,6 +32,30 @@
         <translation>在%2中找不到%1</translation>
     </message>
     <message>
+        <source>%1 pages failed (reasons above)</source>
+        <translation>%1 个页面失败（原因见上）</translation>
+    </message>
+    <message>
+        <source>%1 pages failed (reasons in the JSON lines)</source>
+        <translation>%1 个页面失败（原因见 JSON 行）</translation>
+    </message>
+    <message>
+        <source>%1 pictures and %2 pages failed (reasons above)</source>
+        <translation>%1 张图片和 %2 个页面失败（原因见上）</translation>
+    </message>
+    <message>
+        <source>%1 pictures and %2 pages failed (reasons in the JSON lines)</source>
+        <translation>%1 张图片和 %2 个页面失败（原因见 JSON 行）</translation>
+    </message>
+    <message>
+        <source>%1 pictures and %2 pages failed (run without --quiet for the reasons)</source>
+        <translation>%1 张图片和 %2 个页面失败（去掉 --quiet 可看到原因）</translation>
+    </message>
+    <message>
+        <source>%1: the path %2 is not valid UTF-8; name it in UTF-8</source>
+        <translation>%1：路径 %2 不是有效的 UTF-8；请用 UTF-8 命名</translation>
+    </message>
+    <message>
         <source>... and %1 more</source>
         <translation>……另有 %1 项</translation>
     </message>
@@ -50,6 +74,14 @@
     <message>
         <source>[found] %1 on %2</source>
         <translation>[找到] %1，于 %2</translation>
+    </message>
+    <message>
+        <source>cannot read the settings file %1</source>
+        <translation>无法读取配置文件 %1</translation>
+    </message>
+    <message>
+        <source>cannot use --connect-to %1</source>
+        <translation>无法使用 --connect-to %1</translation>
     </message>
     <message>
         <source>count</source>
@@ -120,12 +152,20 @@
         <translation>名称</translation>
     </message>
     <message>
+        <source>no gallery was found on the site</source>
+        <translation>网站上没有找到图集</translation>
+    </message>
+    <message>
         <source>no picture folder (tick the default folder or choose one)</source>
         <translation>没有图片文件夹（勾选默认位置或选择一个）</translation>
     </message>
     <message>
         <source>no site address</source>
         <translation>没有网站地址</translation>
+    </message>
+    <message>
+        <source>no site address (give --site URL, --config FILE or --demo)</source>
+        <translation>没有网站地址（请给出 --site URL、--config FILE 或 --demo）</translation>
     </message>
     <message>
         <source>not a proxy address (http://, https://, socks5:// or socks5h://, then [user:password@]host[:port]): %1</source>
@@ -184,6 +224,10 @@
         <translation>有的步骤什么也没找到</translation>
     </message>
     <message>
+        <source>stopping...</source>
+        <translation>正在停止……</translation>
+    </message>
+    <message>
         <source>the cookie has no name</source>
         <translation>Cookie 没有名称</translation>
     </message>
@@ -194,6 +238,10 @@
     <message>
         <source>the cookie's name or value holds a control character or ";"</source>
         <translation>Cookie 的名称或值含有控制字符或“;”</translation>
+    </message>
+    <message>
+        <source>the demo site cannot listen on 127.0.0.1</source>
+        <translation>演示网站无法在 127.0.0.1 上监听</translation>
     </message>
     <message>
         <source>the domain is empty</source>
@@ -218,6 +266,10 @@
     <message>
         <source>the home page</source>
         <translation>首页</translation>
+    </message>
+    <message>
+        <source>the ledger lists no failed picture</source>
+        <translation>记录中没有失败的图片</translation>
     </message>
     <message>
         <source>the list page</source>
@@ -250,6 +302,14 @@
     <message>
         <source>the settings cannot be used</source>
         <translation>这些设置无法使用</translation>
+    </message>
+    <message>
+        <source>the settings file %1 is not a regular file</source>
+        <translation>配置文件 %1 不是普通文件</translation>
+    </message>
+    <message>
+        <source>the settings file %1 is over %2 MiB</source>
+        <translation>配置文件 %1 超过 %2 MiB</translation>
     </message>
     <message>
         <source>the text between %1 and %2 holds no page count; the crawl reads this page as the category's only list page</source>
