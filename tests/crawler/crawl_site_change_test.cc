@@ -5,12 +5,16 @@
 #include <vector>
 
 #include "crawl_fixture.h"
+#include "support/language_scope.h"
 
 namespace tarvik {
 namespace {
 
 class SiteChangeTest : public CrawlFixture {
  protected:
+  // The reasons are checked as they are written, in English.
+  test::LanguageScope english_{Language::kEnglish};
+
   // The page failures of the finished crawl, as "subject | reason" in UTF-8.
   std::vector<std::string> PageFailures() {
     std::vector<std::string> failures;
@@ -41,7 +45,7 @@ TEST_F(SiteChangeTest, PagesThePatternsNoLongerFitAreNamedWithTheirBox) {
   for (const std::string& page : {firstCategory, firstCategory + "list_"}) {
     EXPECT_TRUE(AnyHas(failures, page)) << page;
   }
-  EXPECT_TRUE(AnyHas(failures, "the gallery pattern (正则每页目录) matches nothing"));
+  EXPECT_TRUE(AnyHas(failures, "the gallery pattern (Gallery regex) matches nothing"));
   EXPECT_TRUE(AnyHas(failures, "shows no picture count (\"共<N>页\")"));
   EXPECT_EQ(crawl().counters.failedPageCount.load(), 3);
   // The last category's three other galleries are crawled whole.

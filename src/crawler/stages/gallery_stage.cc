@@ -116,10 +116,11 @@ Sighting CollectGallery(Crawl& g, HttpRequest& request, const std::string& categ
     // way nothing of the gallery is fetched, and the report says why.
     FailPage(g, galleryUrl, PageKind::kGallery,
              !count.announcement
-                 ? Utf8ToGbk("the gallery page shows no picture count (\"共<N>页\"): the "
-                             "site's markup may have changed")
-                 : "the gallery page announces " + count.countText + " pictures, more than the " +
-                       ToDecimal(kMaxPicturesPerGallery) + " a gallery may have; none fetched");
+                 ? Tr("the gallery page shows no picture count (\"共<N>页\"): the site's markup "
+                      "may have changed")
+                 : TrArgs("the gallery page announces %1 pictures, more than the %2 a gallery "
+                          "may have; none fetched",
+                          {count.countText, ToDecimal(kMaxPicturesPerGallery)}));
     return Sighting::kFailed;
   }
   g.ledger.ClearPageFailure(galleryUrl);
@@ -198,9 +199,9 @@ void StartGallery(Crawl& g, const LedgerGallery& gallery, std::string_view count
     // Nothing of this gallery can be saved: fetching its pictures would only
     // throw them away.
     g.counters.failedImageCount.fetch_add(static_cast<int32_t>(missing.size()));
-    const std::string reason = "the gallery's folder could not be created; its " +
-                               ToDecimal(static_cast<int32_t>(missing.size())) +
-                               " pictures were not fetched";
+    const std::string reason =
+        TrArgs("the gallery's folder could not be created; its %1 pictures were not fetched",
+               {ToDecimal(static_cast<int32_t>(missing.size()))});
     g.report.Add(ReportKind::kPictureFailed, ShownPath(folder), reason);
     for (int32_t m : missing) {
       g.events.Add(PictureFailedEvent(ImageUrl(g.settings.ImageServer(), gallery.url, m),
@@ -256,11 +257,12 @@ void CollectGalleriesTask(Crawl& g) {
       // changed or the pattern is wrong, and thousands a broken page.
       FailPage(g, listUrl, PageKind::kList,
                count == 0
-                   ? "the gallery pattern (" + Tr(kGalleryRegexCaption) +
-                         ") matches nothing on this list page: the site's markup "
-                         "may have changed, or the pattern is wrong"
-                   : "the list page has more than " + ToDecimal(kMaxGalleriesPerListPage) +
-                         " gallery entries (" + Tr(kGalleryRegexCaption) + "); none of them read");
+                   ? TrArgs("the gallery pattern (%1) matches nothing on this list page: the "
+                            "site's markup may have changed, or the pattern is wrong",
+                            {Tr(kGalleryRegexCaption)})
+                   : TrArgs("the list page has more than %1 gallery entries (%2); none of them "
+                            "read",
+                            {ToDecimal(kMaxGalleriesPerListPage), Tr(kGalleryRegexCaption)}));
       return;
     }
     g.ledger.ClearPageFailure(listUrl);

@@ -260,8 +260,24 @@
         <translation>第一个列表页</translation>
     </message>
     <message>
+        <source>the gallery page announces %1 pictures, more than the %2 a gallery may have; none fetched</source>
+        <translation>图集页面声称有 %1 张图片，超过一个图集最多的 %2 张；一张也没有下载</translation>
+    </message>
+    <message>
         <source>the gallery page announces no picture</source>
         <translation>图集页面没有图片</translation>
+    </message>
+    <message>
+        <source>the gallery page shows no picture count ("共&lt;N&gt;页"): the site's markup may have changed</source>
+        <translation>图集页面没有图片数（“共&lt;N&gt;页”）：网站的页面结构可能变了</translation>
+    </message>
+    <message>
+        <source>the gallery pattern (%1) matches nothing on this list page: the site's markup may have changed, or the pattern is wrong</source>
+        <translation>图集正则（%1）在此列表页上没有匹配：网站的页面结构可能变了，或正则有误</translation>
+    </message>
+    <message>
+        <source>the gallery's folder could not be created; its %1 pictures were not fetched</source>
+        <translation>无法创建图集的文件夹；它的 %1 张图片没有下载</translation>
     </message>
     <message>
         <source>the home page</source>
@@ -274,6 +290,10 @@
     <message>
         <source>the list page</source>
         <translation>列表页</translation>
+    </message>
+    <message>
+        <source>the list page has more than %1 gallery entries (%2); none of them read</source>
+        <translation>列表页上的图集超过 %1 个（%2）；一个也没有读取</translation>
     </message>
     <message>
         <source>the menu</source>
