@@ -1,4 +1,5 @@
 #include "fetch/picture_check.h"
+#include "platform/language/catalogue.h"
 
 namespace tarvik {
 namespace {
@@ -99,29 +100,45 @@ PictureCheck::Kind PictureCheck::KindOf() const {
   return Kind::kUnknown;
 }
 
-std::string PictureCheck::Problem() const {
-  if (size_ == 0) return "an empty answer instead of a picture";
+bool PictureCheck::CutShort() const {
+  if (size_ == 0) return false;
   switch (KindOf()) {
     case Kind::kJpeg:
-      return JpegEnded() ? "" : "cut short: no JPEG end marker";
+      return !JpegEnded();
     case Kind::kPng:
-      return tail_.find("IEND") != std::string::npos ? "" : "cut short: no PNG end chunk";
+      return tail_.find("IEND") == std::string::npos;
     case Kind::kGif:
-      return tail_.ends_with(';') ? "" : "cut short: no GIF trailer";
-    case Kind::kWebp: {
-      int64_t riffSize = int64_t{LittleEndian32(std::string_view(head_).substr(4, 4))} + 8;
-      return size_ >= riffSize ? "" : "cut short: the WebP file is shorter than it says";
-    }
+      return !tail_.ends_with(';');
+    case Kind::kWebp:
+      return size_ < int64_t{LittleEndian32(std::string_view(head_).substr(4, 4))} + 8;
     case Kind::kUnknown:
       break;
   }
+  return false;
+}
+
+std::string PictureCheck::Problem() const {
+  if (size_ == 0) return Tr("an empty answer instead of a picture");
+  if (CutShort()) {
+    switch (KindOf()) {
+      case Kind::kJpeg:
+        return Tr("cut short: no JPEG end marker");
+      case Kind::kPng:
+        return Tr("cut short: no PNG end chunk");
+      case Kind::kGif:
+        return Tr("cut short: no GIF trailer");
+      default:
+        return Tr("cut short: the WebP file is shorter than it says");
+    }
+  }
+  if (KindOf() != Kind::kUnknown) return {};
   std::string_view head(head_);
   if (LooksLikeText(head)) {
-    return head.find('<') != std::string_view::npos ? "an HTML page instead of a picture"
-                                                    : "text instead of a picture";
+    return Tr(head.find('<') != std::string_view::npos ? "an HTML page instead of a picture"
+                                                       : "text instead of a picture");
   }
-  if (head.starts_with("\x1F\x8B")) return "a compressed file instead of a picture";
-  return "not a picture (it starts with " + HexStart(head) + ")";
+  if (head.starts_with("\x1F\x8B")) return Tr("a compressed file instead of a picture");
+  return TrArgs("not a picture (it starts with %1)", {HexStart(head)});
 }
 
 }  // namespace tarvik

@@ -27,6 +27,11 @@ class PictureCheck {
   // PNG's end is allowed, as viewers allow it.
   std::string Problem() const;
 
+  // True when the body begins as a picture does but ends before the picture
+  // does: a transfer cut short, which may go through when tried again
+  // (an error page never will).
+  bool CutShort() const;
+
   static constexpr size_t kTrailBytes = size_t{4} * 1024;
 
  private:

@@ -159,7 +159,8 @@ TEST_F(CrawlLedgerTest, VerifyInTheWindowFindsADamagedPictureForTheNextCrawl) {
       << GbkToUtf8(alerts[0]);
   EXPECT_TRUE(fs::exists(fs::path(damaged) += ".damaged"));
   ASSERT_GE(window_.ListRowCount(kListLog), 1);
-  EXPECT_NE(window_.ListCell(kListLog, 0, 3).find("cut short"), std::string::npos);
+  EXPECT_NE(GbkToUtf8(window_.ListCell(kListLog, 0, 3)).find("不完整：没有 JPEG 结束标记"),
+            std::string::npos);
   site_->ClearRequestLog();
   CrawlToEnd();
   EXPECT_EQ(Requests("/pic/"),

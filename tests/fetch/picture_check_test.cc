@@ -4,18 +4,21 @@
 
 #include <string>
 
+#include "support/language_scope.h"
+
 namespace tarvik {
 namespace {
 
 // |body| fed in pieces of |step| bytes.
-std::string ProblemOf(const std::string& body, size_t step) {
+PictureCheck Checked(const std::string& body, size_t step) {
   PictureCheck check;
   for (size_t at = 0; at < body.size(); at += step)
     check.Feed(std::string_view(body).substr(at, step));
-  return check.Problem();
+  return check;
 }
 
 TEST(PictureCheckTest, OnlyWholePicturesPass) {
+  const test::LanguageScope english(Language::kEnglish);  // the reasons as written
   // Start marker, a header segment, an EXIF segment whose thumbnail has an
   // end marker of its own, the start of the image data (escaped FF bytes in
   // it), the end marker.
@@ -62,7 +65,11 @@ TEST(PictureCheckTest, OnlyWholePicturesPass) {
   for (const Case& c : cases) {
     // One piece, single bytes, and pieces that cut every marker in two.
     for (size_t step : {size_t{100000}, size_t{1}, size_t{3}, size_t{7}}) {
-      EXPECT_EQ(ProblemOf(c.body, step), c.problem) << c.name << ", pieces of " << step;
+      const PictureCheck check = Checked(c.body, step);
+      EXPECT_EQ(check.Problem(), c.problem) << c.name << ", pieces of " << step;
+      // Only a picture cut short is worth another try.
+      EXPECT_EQ(check.CutShort(), std::string(c.problem).starts_with("cut short"))
+          << c.name << ", pieces of " << step;
     }
   }
 }

@@ -77,7 +77,7 @@ PictureAttempt FetchOnce(Crawl& g, const std::string& imageUrl, const std::strin
   // body cut short is never kept as a picture. A cut may not happen again.
   if (std::string problem = check.Problem(); !problem.empty()) {
     PictureAttempt failed = GaveUp(problem + " (" + FailureReason(outcome, attempt) + ")");
-    failed.result.retry = problem.starts_with("cut short");
+    failed.result.retry = check.CutShort();
     failed.result.outcome = outcome;
     return failed;
   }

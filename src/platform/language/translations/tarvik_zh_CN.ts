@@ -76,6 +76,18 @@
         <translation>[找到] %1，于 %2</translation>
     </message>
     <message>
+        <source>a compressed file instead of a picture</source>
+        <translation>收到的是压缩文件而不是图片</translation>
+    </message>
+    <message>
+        <source>an HTML page instead of a picture</source>
+        <translation>收到的是 HTML 网页而不是图片</translation>
+    </message>
+    <message>
+        <source>an empty answer instead of a picture</source>
+        <translation>收到的是空回应而不是图片</translation>
+    </message>
+    <message>
         <source>cannot read the settings file %1</source>
         <translation>无法读取配置文件 %1</translation>
     </message>
@@ -86,6 +98,22 @@
     <message>
         <source>count</source>
         <translation>页数</translation>
+    </message>
+    <message>
+        <source>cut short: no GIF trailer</source>
+        <translation>不完整：没有 GIF 结尾</translation>
+    </message>
+    <message>
+        <source>cut short: no JPEG end marker</source>
+        <translation>不完整：没有 JPEG 结束标记</translation>
+    </message>
+    <message>
+        <source>cut short: no PNG end chunk</source>
+        <translation>不完整：没有 PNG 结束块</translation>
+    </message>
+    <message>
+        <source>cut short: the WebP file is shorter than it says</source>
+        <translation>不完整：WebP 文件比它声明的短</translation>
     </message>
     <message>
         <source>every step found something</source>
@@ -168,6 +196,10 @@
         <translation>没有网站地址（请给出 --site URL、--config FILE 或 --demo）</translation>
     </message>
     <message>
+        <source>not a picture (it starts with %1)</source>
+        <translation>不是图片（开头是 %1）</translation>
+    </message>
+    <message>
         <source>not a proxy address (http://, https://, socks5:// or socks5h://, then [user:password@]host[:port]): %1</source>
         <translation>不是代理地址（http://、https://、socks5:// 或 socks5h://，再加 [用户:密码@]主机[:端口]）：%1</translation>
     </message>
@@ -226,6 +258,10 @@
     <message>
         <source>stopping...</source>
         <translation>正在停止……</translation>
+    </message>
+    <message>
+        <source>text instead of a picture</source>
+        <translation>收到的是文本而不是图片</translation>
     </message>
     <message>
         <source>the cookie has no name</source>
