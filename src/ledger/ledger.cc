@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "platform/fs/file_system.h"
+#include "platform/language/catalogue.h"
 #include "platform/sync/monotonic_clock.h"
 #include "site/site_address.h"
 #include "text/text.h"
@@ -90,21 +91,24 @@ LedgerOpenResult Ledger::OpenLocked(std::string_view pictureRoot, LedgerAccess a
 
   if (crawl && !dryRun) {
     if (!PathExists(root) && !EnsureFolder(root)) {
-      return {LedgerStatus::kFailed, "the picture folder " + shownRoot + " cannot be created"};
+      return {LedgerStatus::kFailed,
+              TrArgs("the picture folder %1 cannot be created", {shownRoot})};
     }
     switch (lock_.TryLock(root + "\\" + kLockName)) {
       case FolderLock::Result::kLocked:
         break;
       case FolderLock::Result::kHeldElsewhere:
-        return {LedgerStatus::kInUse, "another crawl is saving into " + shownRoot +
-                                          "; wait until it ends or choose another "
-                                          "picture folder"};
+        return {LedgerStatus::kInUse,
+                TrArgs("another crawl is saving into %1; wait until it ends or choose another "
+                       "picture folder",
+                       {shownRoot})};
       case FolderLock::Result::kFailed:
         return {LedgerStatus::kFailed,
-                "the picture folder " + shownRoot + " cannot be locked: " + lock_.Error()};
+                TrArgs("the picture folder %1 cannot be locked: %2", {shownRoot, lock_.Error()})};
     }
   } else if (!dryRun && !PathExists(dbPath_)) {
-    return {LedgerStatus::kMissing, "no ledger in " + shownRoot + ": no crawl has saved there yet"};
+    return {LedgerStatus::kMissing,
+            TrArgs("no ledger in %1: no crawl has saved there yet", {shownRoot})};
   }
 
   int rc = db_.Open(inMemory ? std::string(":memory:") : NativePath(dbPath_), crawl);
@@ -115,12 +119,12 @@ LedgerOpenResult Ledger::OpenLocked(std::string_view pictureRoot, LedgerAccess a
     if (rc == SQLITE_OK) rc = db_.CopyFrom(file);
     if (rc != SQLITE_OK) {
       LedgerStatus status = IsCorruptCode(rc) ? LedgerStatus::kCorrupt : LedgerStatus::kFailed;
-      return {status, "the ledger " + shownDb + " cannot be read: " + file.Error()};
+      return {status, TrArgs("the ledger %1 cannot be read: %2", {shownDb, file.Error()})};
     }
   }
   if (rc != SQLITE_OK) {
     LedgerStatus status = IsCorruptCode(rc) ? LedgerStatus::kCorrupt : LedgerStatus::kFailed;
-    return {status, "the ledger " + shownDb + " cannot be opened: " + db_.Error()};
+    return {status, TrArgs("the ledger %1 cannot be opened: %2", {shownDb, db_.Error()})};
   }
   std::string why;
   int version = 0;
@@ -132,22 +136,25 @@ LedgerOpenResult Ledger::OpenLocked(std::string_view pictureRoot, LedgerAccess a
   if (rc != SQLITE_ROW) {
     if (IsCorruptCode(rc) || IsCorruptCode(sqlite3_errcode(db_.Handle()))) {
       return {LedgerStatus::kCorrupt,
-              "the ledger " + shownDb + " is damaged or not a ledger (" + db_.Error() +
-                  "); it was left as it is: move it away to start a new one"};
+              TrArgs("the ledger %1 is damaged or not a ledger (%2); it was left as it is: "
+                     "move it away to start a new one",
+                     {shownDb, db_.Error()})};
     }
-    return {LedgerStatus::kFailed, "the ledger " + shownDb + " cannot be read: " + db_.Error()};
+    return {LedgerStatus::kFailed,
+            TrArgs("the ledger %1 cannot be read: %2", {shownDb, db_.Error()})};
   }
   if (!IsOurs(version)) {
     return {LedgerStatus::kForeign,
-            "the file " + shownDb +
-                " is not a ledger of this program (another program's database?); it was left as "
-                "it is: move it away or choose another picture folder"};
+            TrArgs("the file %1 is not a ledger of this program (another program's "
+                   "database?); it was left as it is: move it away or choose another picture "
+                   "folder",
+                   {shownDb})};
   }
   if (version > kSchemaVersion) {
     return {LedgerStatus::kFutureVersion,
-            "the ledger " + shownDb + " was written by a newer version of the program (schema " +
-                ToDecimal(version) + ", this one reads " + ToDecimal(kSchemaVersion) +
-                "); it was left as it is"};
+            TrArgs("the ledger %1 was written by a newer version of the program (schema %2, "
+                   "this one reads %3); it was left as it is",
+                   {shownDb, ToDecimal(version), ToDecimal(kSchemaVersion)})};
   }
   if (!Prepare(crawl, &why)) {
     // Only a damaged file is called damaged: a full disk or a folder that
@@ -156,18 +163,24 @@ LedgerOpenResult Ledger::OpenLocked(std::string_view pictureRoot, LedgerAccess a
     // The rollback after a failed write may have reset the code; the text
     // stays.
     if (rc == SQLITE_FULL || why == sqlite3_errstr(SQLITE_FULL)) {
-      return {LedgerStatus::kFailed, "the disk holding the ledger " + shownDb + " is full (" + why +
-                                         "); free some space and start again"};
+      return {LedgerStatus::kFailed,
+              TrArgs("the disk holding the ledger %1 is full (%2); free some space and start "
+                     "again",
+                     {shownDb, why})};
     }
     if (!IsCorruptCode(rc)) {
-      return {LedgerStatus::kFailed, "the ledger " + shownDb + " cannot be written: " + why};
+      return {LedgerStatus::kFailed, TrArgs("the ledger %1 cannot be written: %2", {shownDb, why})};
     }
-    return {LedgerStatus::kCorrupt, "the ledger " + shownDb + " is damaged (" + why +
-                                        "); it was left as it is: move it away to start a new one"};
+    return {LedgerStatus::kCorrupt,
+            TrArgs("the ledger %1 is damaged (%2); it was left as it is: move it away to start "
+                   "a new one",
+                   {shownDb, why})};
   }
   if (!Load(&why)) {
-    return {LedgerStatus::kCorrupt, "the ledger " + shownDb + " cannot be read (" + why +
-                                        "); it was left as it is: move it away to start a new one"};
+    return {LedgerStatus::kCorrupt,
+            TrArgs("the ledger %1 cannot be read (%2); it was left as it is: move it away to "
+                   "start a new one",
+                   {shownDb, why})};
   }
   lastFlushMs_ = MonotonicMilliseconds();
   return {LedgerStatus::kOpen, {}};
@@ -483,8 +496,8 @@ bool Ledger::FlushLocked() {
 
 void Ledger::NoteWriteFailure(std::string_view what) {
   if (!writeError_.empty()) return;
-  writeError_ = "the ledger " + ShownPath(dbPath_) + " could not be written (" + std::string(what) +
-                "): " + db_.Error();
+  writeError_ = TrArgs("the ledger %1 could not be written (%2): %3",
+                       {ShownPath(dbPath_), what, db_.Error()});
 }
 
 std::vector<LedgerGallery> Ledger::Galleries() const {

@@ -296,13 +296,13 @@ TEST_F(CrawlLedgerTest, ALedgerThatCannotBeUsedStopsTheCrawlWithAMessage) {
   FolderLock otherCrawl;
   const std::vector<Case> cases = {
       {"held by another crawl", [&] { otherCrawl.TryLock(RootGbk() + "\\" + Ledger::kLockName); },
-       "another crawl"},
+       "另一个爬取"},
       {"damaged",
        [&] {
          otherCrawl.Release();
          std::ofstream(PictureRoot() / Ledger::kFileName, std::ios::binary) << garbage;
        },
-       "damaged"},
+       "已损坏"},
   };
   for (const Case& c : cases) {
     c.arrange();

@@ -114,7 +114,8 @@ TEST_F(LedgerTest, ASecondCrawlIntoTheSameFolderIsRefusedButReadersAreNot) {
   Ledger second;
   LedgerOpenResult refused = second.Open(root_, LedgerAccess::kCrawl);
   EXPECT_EQ(refused.status, LedgerStatus::kInUse);
-  EXPECT_NE(refused.message.find("another crawl"), std::string::npos);
+  // Said in the language of the window: Chinese unless told otherwise.
+  EXPECT_NE(GbkToUtf8(refused.message).find("另一个爬取正在保存到"), std::string::npos);
 
   Ledger reader;
   ASSERT_EQ(reader.Open(root_, LedgerAccess::kRead).status, LedgerStatus::kOpen);

@@ -88,6 +88,10 @@
         <translation>收到的是空回应而不是图片</translation>
     </message>
     <message>
+        <source>another crawl is saving into %1; wait until it ends or choose another picture folder</source>
+        <translation>另一个爬取正在保存到 %1；请等它结束，或选择另一个图片文件夹</translation>
+    </message>
+    <message>
         <source>cannot read the settings file %1</source>
         <translation>无法读取配置文件 %1</translation>
     </message>
@@ -182,6 +186,10 @@
     <message>
         <source>no gallery was found on the site</source>
         <translation>网站上没有找到图集</translation>
+    </message>
+    <message>
+        <source>no ledger in %1: no crawl has saved there yet</source>
+        <translation>%1 中没有记录：还没有爬取保存到那里</translation>
     </message>
     <message>
         <source>no picture folder (tick the default folder or choose one)</source>
@@ -280,12 +288,20 @@
         <translation>演示网站无法在 127.0.0.1 上监听</translation>
     </message>
     <message>
+        <source>the disk holding the ledger %1 is full (%2); free some space and start again</source>
+        <translation>存放记录 %1 的磁盘已满（%2）；请腾出空间后重新开始</translation>
+    </message>
+    <message>
         <source>the domain is empty</source>
         <translation>域名为空</translation>
     </message>
     <message>
         <source>the expiry "%1" is not a number of seconds since 1970</source>
         <translation>过期时间“%1”不是自 1970 年起的秒数</translation>
+    </message>
+    <message>
+        <source>the file %1 is not a ledger of this program (another program's database?); it was left as it is: move it away or choose another picture folder</source>
+        <translation>文件 %1 不是本程序的记录（另一个程序的数据库？）；它保持原样：把它移走或选择另一个图片文件夹</translation>
     </message>
     <message>
         <source>the first gallery's page</source>
@@ -320,6 +336,38 @@
         <translation>首页</translation>
     </message>
     <message>
+        <source>the ledger %1 cannot be opened: %2</source>
+        <translation>无法打开记录 %1：%2</translation>
+    </message>
+    <message>
+        <source>the ledger %1 cannot be read (%2); it was left as it is: move it away to start a new one</source>
+        <translation>无法读取记录 %1（%2）；它保持原样：把它移走即可开始新的记录</translation>
+    </message>
+    <message>
+        <source>the ledger %1 cannot be read: %2</source>
+        <translation>无法读取记录 %1：%2</translation>
+    </message>
+    <message>
+        <source>the ledger %1 cannot be written: %2</source>
+        <translation>无法写入记录 %1：%2</translation>
+    </message>
+    <message>
+        <source>the ledger %1 could not be written (%2): %3</source>
+        <translation>无法写入记录 %1（%2）：%3</translation>
+    </message>
+    <message>
+        <source>the ledger %1 is damaged (%2); it was left as it is: move it away to start a new one</source>
+        <translation>记录 %1 已损坏（%2）；它保持原样：把它移走即可开始新的记录</translation>
+    </message>
+    <message>
+        <source>the ledger %1 is damaged or not a ledger (%2); it was left as it is: move it away to start a new one</source>
+        <translation>记录 %1 已损坏或不是记录（%2）；它保持原样：把它移走即可开始新的记录</translation>
+    </message>
+    <message>
+        <source>the ledger %1 was written by a newer version of the program (schema %2, this one reads %3); it was left as it is</source>
+        <translation>记录 %1 由更新版本的程序写入（格式 %2，本版本读取 %3）；它保持原样</translation>
+    </message>
+    <message>
         <source>the ledger lists no failed picture</source>
         <translation>记录中没有失败的图片</translation>
     </message>
@@ -340,8 +388,16 @@
         <translation>正则表达式无法编译：%1</translation>
     </message>
     <message>
+        <source>the picture folder %1 cannot be created</source>
+        <translation>无法创建图片文件夹 %1</translation>
+    </message>
+    <message>
         <source>the picture folder %1 cannot be created: %2</source>
         <translation>无法创建图片文件夹 %1：%2</translation>
+    </message>
+    <message>
+        <source>the picture folder %1 cannot be locked: %2</source>
+        <translation>无法锁定图片文件夹 %1：%2</translation>
     </message>
     <message>
         <source>the picture folder is not writable: %1</source>
