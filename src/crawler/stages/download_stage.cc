@@ -52,7 +52,7 @@ std::string PictureHeaders(const std::string& imageUrl, const std::string& galle
 PictureAttempt FetchOnce(Crawl& g, const std::string& imageUrl, const std::string& galleryUrl,
                          const std::string& path, int attempt) {
   FileWriter writer(path);
-  if (!writer.Ok()) return GaveUp("write failed: " + writer.Error());
+  if (!writer.Ok()) return GaveUp(TrArgs("write failed: %1", {writer.Error()}));
   HttpComponent component;
   component.SetLimits(g.limits.picture);
   component.SetCancelFlag(g.stopFlag);
@@ -64,7 +64,8 @@ PictureAttempt FetchOnce(Crawl& g, const std::string& imageUrl, const std::strin
                                    return writer.Write(piece);
                                  });
   const TransferOutcome& outcome = fetched.outcome;
-  if (outcome.code == TransferCode::kWriteFailed) return GaveUp("write failed: " + writer.Error());
+  if (outcome.code == TransferCode::kWriteFailed)
+    return GaveUp(TrArgs("write failed: %1", {writer.Error()}));
   if (!outcome.Completed() || outcome.status != 200) {
     PictureAttempt failed = GaveUp(FailureReason(outcome, attempt));
     failed.result = {.ok = false,
@@ -81,7 +82,7 @@ PictureAttempt FetchOnce(Crawl& g, const std::string& imageUrl, const std::strin
     failed.result.outcome = outcome;
     return failed;
   }
-  if (!writer.Commit()) return GaveUp("write failed: " + writer.Error());
+  if (!writer.Commit()) return GaveUp(TrArgs("write failed: %1", {writer.Error()}));
   PictureAttempt saved;
   saved.result.ok = true;
   return saved;

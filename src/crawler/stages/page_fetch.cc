@@ -72,9 +72,46 @@ std::string PageFailureReason(const PageResult& result) {
   return FailureReason(result.outcome, result.attempts);
 }
 
+namespace {
+
+// TransferOutcome::Describe in the user's language: our words translated,
+// the library's own (the detail) as it gave them.
+std::string DescribeOutcome(const TransferOutcome& outcome) {
+  const char* word = nullptr;
+  switch (outcome.code) {
+    case TransferCode::kCompleted:
+      return outcome.Describe();  // "HTTP 404" reads the same everywhere
+    case TransferCode::kTimedOut:
+      word = "timed out";
+      break;
+    case TransferCode::kAborted:
+      word = "aborted";
+      break;
+    case TransferCode::kTooLarge:
+      word = "too large";
+      break;
+    case TransferCode::kRefusedUrl:
+      word = "refused URL";
+      break;
+    case TransferCode::kTransportError:
+      word = "transport error";
+      break;
+    case TransferCode::kWriteFailed:
+      word = "write failed";
+      break;
+    case TransferCode::kUnusable:
+      word = "unusable answer";
+      break;
+  }
+  if (word == nullptr) return outcome.Describe();
+  return outcome.detail.empty() ? Tr(word) : TrArgs("%1: %2", {Tr(word), outcome.detail});
+}
+
+}  // namespace
+
 std::string FailureReason(const TransferOutcome& outcome, int attempts) {
   std::string reason = TrArgs(attempts == 1 ? "%1 after %2 attempt" : "%1 after %2 attempts",
-                              {outcome.Describe(), ToDecimal(attempts)});
+                              {DescribeOutcome(outcome), ToDecimal(attempts)});
   // Certificates are checked by default; say how to go on without it.
   if (outcome.code == TransferCode::kUnusable &&
       ToLowerAscii(outcome.detail).find("certificate") != std::string::npos) {

@@ -1,6 +1,7 @@
 #include "crawler/stages/pattern_search.h"
 
 #include "crawler/state/crawl.h"
+#include "platform/language/catalogue.h"
 
 namespace tarvik {
 
@@ -17,9 +18,9 @@ int32_t SearchPage(Crawl& g, RegexObject& regex, const std::string& pattern, std
   // Too many matches is the caller's to judge.
   if (regex.LastSearchCutShort() && !regex.LastSearchFoundTooMany() && !g.stopFlag->load()) {
     g.report.Add(ReportKind::kCutShort, std::string(url),
-                 "the pattern of " + std::string(boxCaption) +
-                     " ran into the regex engine's limits; " + std::to_string(count) +
-                     " matches before that were kept");
+                 TrArgs("the pattern of %1 ran into the regex engine's limits; %2 matches "
+                        "before that were kept",
+                        {boxCaption, std::to_string(count)}));
   }
   return count;
 }

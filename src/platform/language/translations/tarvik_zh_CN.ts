@@ -80,6 +80,10 @@
         <translation>收到的是压缩文件而不是图片</translation>
     </message>
     <message>
+        <source>aborted</source>
+        <translation>已中止</translation>
+    </message>
+    <message>
         <source>an HTML page instead of a picture</source>
         <translation>收到的是 HTML 网页而不是图片</translation>
     </message>
@@ -240,6 +244,10 @@
         <translation>读到“%1”，使用 %2（线程数须为 1 到 %3 的整数）</translation>
     </message>
     <message>
+        <source>refused URL</source>
+        <translation>拒绝的地址</translation>
+    </message>
+    <message>
         <source>rule check of %1 (category mode off: the site address is the one category)</source>
         <translation>规则测试：%1（非分类模式：网站地址即唯一分类）</translation>
     </message>
@@ -388,6 +396,10 @@
         <translation>正则表达式无法编译：%1</translation>
     </message>
     <message>
+        <source>the pattern of %1 ran into the regex engine's limits; %2 matches before that were kept</source>
+        <translation>%1的正则达到了正则引擎的上限；之前的 %2 个匹配已保留</translation>
+    </message>
+    <message>
         <source>the picture folder %1 cannot be created</source>
         <translation>无法创建图片文件夹 %1</translation>
     </message>
@@ -432,12 +444,36 @@
         <translation>浏览器标识含有换行或其他控制字符</translation>
     </message>
     <message>
+        <source>timed out</source>
+        <translation>超时</translation>
+    </message>
+    <message>
         <source>title</source>
         <translation>标题</translation>
     </message>
     <message>
+        <source>too large</source>
+        <translation>太大</translation>
+    </message>
+    <message>
+        <source>transport error</source>
+        <translation>传输错误</translation>
+    </message>
+    <message>
+        <source>unusable answer</source>
+        <translation>无法使用的回应</translation>
+    </message>
+    <message>
         <source>warning</source>
         <translation>警告</translation>
+    </message>
+    <message>
+        <source>write failed</source>
+        <translation>写入失败</translation>
+    </message>
+    <message>
+        <source>write failed: %1</source>
+        <translation>写入失败：%1</translation>
     </message>
     <message>
         <source>共N页 not found in the gallery page; the crawl fetches no picture of this gallery</source>
