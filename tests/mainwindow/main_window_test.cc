@@ -14,6 +14,7 @@
 #include "platform/fs/file_system.h"
 #include "platform/fs/profile.h"
 #include "platform/window/headless_toolkit.h"
+#include "support/language_scope.h"
 #include "support/temp_folder.h"
 #include "text/text.h"
 
@@ -235,6 +236,36 @@ TEST_F(MainWindowTest, EveryBoxAndCheckBoxComesBackInTheNextSession) {
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].text,
             Gbk("设置无法保存到：") + ShownPath(runDir_ + "/blocked/tarvik/session.ini"));
+}
+
+// The box "English" is the language of the next start: it shows the
+// language in use, says what a change will do, and the session keeps it for
+// the program to read before it makes the window.
+TEST_F(MainWindowTest, TheLanguageChosenIsKeptForTheNextStart) {
+  toolkit_.SetConfigFolder(runDir_ + "\\config");
+  main_->SetCrawlHandlers({});
+  EXPECT_FALSE(MainWindow::SavedLanguage(toolkit_)) << "no session yet: the locale decides";
+  EXPECT_FALSE(window_.GetTicked(kCheckEnglish));  // made in Chinese, the default
+  EXPECT_EQ(window_.GetText(kButtonStart), Gbk("开始爬"));
+
+  window_.TakeNotices();
+  window_.SetTicked(kCheckEnglish, true);
+  window_.UserChanged(kCheckEnglish);
+  const std::vector<Notice> notices = window_.TakeNotices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].text, "The window will speak English from its next start.");
+  ASSERT_TRUE(main_->SaveSession());
+  EXPECT_EQ(MainWindow::SavedLanguage(toolkit_), Language::kEnglish);
+
+  // The next start, in English: captions in English, the box ticked.
+  const test::LanguageScope english(Language::kEnglish);
+  WindowModel next;
+  MainWindow nextMain(next, toolkit_, runDir_);
+  nextMain.RestoreSession();
+  EXPECT_EQ(next.GetText(kButtonStart), "Start");
+  EXPECT_TRUE(next.GetTicked(kCheckEnglish));
+  // The site's own texts are never translated.
+  EXPECT_EQ(next.GetText(kEditCategoryFront), Gbk("首页"));
 }
 
 TEST_F(MainWindowTest, SaveButtonWritesEveryEditBoxToTheSiteFile) {
