@@ -15,6 +15,7 @@
 #include "platform/fs/profile.h"
 #include "platform/http/host_routing.h"
 #include "platform/language/catalogue.h"
+#include "platform/language/language.h"
 #include "platform/process/process.h"
 #include "platform/window/headless_toolkit.h"
 
@@ -38,6 +39,11 @@ bool PrepareNetwork(const AppOptions& options, std::unique_ptr<DemoSite>* demoSi
     if (!*demoSite) return false;
   }
   return AddRoutes(options.connectTo);
+}
+
+void ChooseWindowLanguage(const AppOptions& options, Toolkit& toolkit) {
+  SetLanguage(options.language.value_or(
+      MainWindow::SavedLanguage(toolkit).value_or(SystemLanguage().value_or(Language::kChinese))));
 }
 
 std::unique_ptr<Crawl> PrepareCrawl(const AppOptions& options, MainWindow& mainWindow) {

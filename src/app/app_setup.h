@@ -16,6 +16,11 @@ namespace tarvik {
 // False (after a message on stderr) when either fails.
 bool PrepareNetwork(const AppOptions& options, std::unique_ptr<DemoSite>* demoSite);
 
+// Sets the window's language, before any of its captions is made: --lang,
+// else the choice saved in the last session (read through |toolkit|), else
+// the locale's, else Chinese.
+void ChooseWindowLanguage(const AppOptions& options, Toolkit& toolkit);
+
 // Applies the command line's settings to |mainWindow|, creates the crawler
 // that reads them and hooks the crawl buttons to it; the crawler must go
 // before |mainWindow|. Nothing (after a message on stderr) when the settings

@@ -11,7 +11,6 @@
 #include "mainwindow/main_window.h"
 #include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
-#include "platform/language/language.h"
 #include "platform/process/process.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/qt/qt_translations.h"
@@ -25,9 +24,7 @@ int RunWindow(int argc, char** argv, const AppOptions& options) {
   // Names the configuration folder the session is kept in.
   QApplication::setApplicationName(QStringLiteral("tarvik"));
   QtToolkit toolkit;
-  // Every caption is made in this language: decided before the window is.
-  SetLanguage(options.language.value_or(
-      MainWindow::SavedLanguage(toolkit).value_or(SystemLanguage().value_or(Language::kChinese))));
+  ChooseWindowLanguage(options, toolkit);
   InstallQtTranslations();
   std::unique_ptr<DemoSite> demoSite;
   if (!PrepareNetwork(options, &demoSite)) return kExitBadArguments;

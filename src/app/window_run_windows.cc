@@ -12,7 +12,6 @@
 #include "mainwindow/main_window.h"
 #include "platform/encoding/encoding.h"
 #include "platform/fs/file_system.h"
-#include "platform/language/language.h"
 #include "platform/process/process.h"
 #include "platform/win32/com_apartment.h"
 #include "platform/win32/win32_control.h"
@@ -43,9 +42,7 @@ int RunWindow(int argc, char** argv, const AppOptions& options) {
   std::unique_ptr<DemoSite> demoSite;
   WindowModel model;
   Win32Toolkit toolkit;
-  // Every caption is made in this language: decided before the window is.
-  SetLanguage(options.language.value_or(
-      MainWindow::SavedLanguage(toolkit).value_or(SystemLanguage().value_or(Language::kChinese))));
+  ChooseWindowLanguage(options, toolkit);
   MainWindow mainWindow(model, toolkit, DataDirectory());
   std::unique_ptr<Crawl> crawl;
   if (PrepareNetwork(options, &demoSite)) {
