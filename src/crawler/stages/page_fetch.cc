@@ -74,37 +74,15 @@ std::string PageFailureReason(const PageResult& result) {
 
 namespace {
 
-// TransferOutcome::Describe in the user's language: our words translated,
-// the library's own (the detail) as it gave them.
+// TransferOutcome::Describe in the user's language: our word translated,
+// the library's own detail as it gave it.
 std::string DescribeOutcome(const TransferOutcome& outcome) {
-  const char* word = nullptr;
-  switch (outcome.code) {
-    case TransferCode::kCompleted:
-      return outcome.Describe();  // "HTTP 404" reads the same everywhere
-    case TransferCode::kTimedOut:
-      word = "timed out";
-      break;
-    case TransferCode::kAborted:
-      word = "aborted";
-      break;
-    case TransferCode::kTooLarge:
-      word = "too large";
-      break;
-    case TransferCode::kRefusedUrl:
-      word = "refused URL";
-      break;
-    case TransferCode::kTransportError:
-      word = "transport error";
-      break;
-    case TransferCode::kWriteFailed:
-      word = "write failed";
-      break;
-    case TransferCode::kUnusable:
-      word = "unusable answer";
-      break;
+  if (outcome.Completed()) return outcome.Describe();  // "HTTP 404" reads the same everywhere
+  // An abort has no detail, as in Describe.
+  if (outcome.code == TransferCode::kAborted || outcome.detail.empty()) {
+    return Tr(outcome.Word());
   }
-  if (word == nullptr) return outcome.Describe();
-  return outcome.detail.empty() ? Tr(word) : TrArgs("%1: %2", {Tr(word), outcome.detail});
+  return TrArgs("%1: %2", {Tr(outcome.Word()), outcome.detail});
 }
 
 }  // namespace

@@ -38,23 +38,30 @@ struct TransferOutcome {
 
   // One line for the user: "HTTP 503", "timed out: ...", "aborted", ...
   std::string Describe() const {
+    if (code == TransferCode::kCompleted) return "HTTP " + std::to_string(status);
+    return std::string(Word()) + (code == TransferCode::kAborted ? std::string() : Detail());
+  }
+
+  // The word for what went wrong ("timed out", "too large", ...), without
+  // the detail; "" for a completed exchange.
+  const char* Word() const {
     switch (code) {
       case TransferCode::kCompleted:
-        return "HTTP " + std::to_string(status);
+        return "";
       case TransferCode::kTimedOut:
-        return "timed out" + Detail();
+        return "timed out";
       case TransferCode::kAborted:
         return "aborted";
       case TransferCode::kTooLarge:
-        return "too large" + Detail();
+        return "too large";
       case TransferCode::kRefusedUrl:
-        return "refused URL" + Detail();
+        return "refused URL";
       case TransferCode::kTransportError:
-        return "transport error" + Detail();
+        return "transport error";
       case TransferCode::kWriteFailed:
-        return "write failed" + Detail();
+        return "write failed";
       case TransferCode::kUnusable:
-        return "unusable answer" + Detail();
+        return "unusable answer";
     }
     return "unknown";
   }
