@@ -122,7 +122,7 @@ void PrintEstimate(const CrawlEstimate& e) {
     if (e.secondsAtPageSpeed) {
       time += " (" + std::to_string(e.msPerPage) + " ms a page, " +
               std::to_string(e.downloadThreads) + " download threads";
-      if (e.secondsAtPoliteness && *e.secondsAtPoliteness > *e.secondsAtPageSpeed) {
+      if (e.HeldBackByPoliteness()) {
         time += "; held back by the configured rate and pause";
       }
       time += ")";

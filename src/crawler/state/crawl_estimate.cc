@@ -52,7 +52,7 @@ std::string EstimateMessage(const CrawlEstimate& e) {
     if (e.secondsAtPageSpeed) {
       text += TrArgs("（页面实测 %1 毫秒/次，%2 个下载线程",
                      {ToDecimal(static_cast<int32_t>(e.msPerPage)), ToDecimal(e.downloadThreads)});
-      if (e.secondsAtPoliteness && *e.secondsAtPoliteness > *e.secondsAtPageSpeed) {
+      if (e.HeldBackByPoliteness()) {
         text += Tr("；请求频率限制下");
       }
       text += Tr("）");

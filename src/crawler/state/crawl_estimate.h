@@ -26,6 +26,10 @@ struct CrawlEstimate {
   std::optional<int64_t> secondsAtPoliteness;
   // The larger of the two: what to expect.
   std::optional<int64_t> Seconds() const;
+  // Whether the configured rate and pause, not the pages' speed, decide it.
+  bool HeldBackByPoliteness() const {
+    return secondsAtPoliteness && secondsAtPageSpeed && *secondsAtPoliteness > *secondsAtPageSpeed;
+  }
 };
 
 // The estimate of the crawl that just ended (or is under way), from its
