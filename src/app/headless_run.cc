@@ -75,22 +75,18 @@ Outcome Judge(const Crawl& crawl, const CrawlSummary& sum, bool interrupted, boo
     return {};
   }
   if (report.Count(ReportKind::kLedger) > 0) return {kExitSomeFailed, "incomplete"};  // said why
-  if (crawl.dryRun) {
-    // Nothing was to be fetched: only the pages count.
-    if (sum.pagesFailed == 0 && sum.galleries > 0) return {};
-    if (sum.pagesFailed > 0) {
-      PrintText(stderr, "tarvik: %s\n",
-                TrUtf8Args(json ? "%1 pages failed (reasons in the JSON lines)"
-                                : "%1 pages failed (reasons above)",
-                           {std::to_string(sum.pagesFailed)})
-                    .c_str());
-    } else {
-      PrintText(stderr, "tarvik: %s\n", TrUtf8("no gallery was found on the site").c_str());
-    }
-    return {kExitSomeFailed, "incomplete"};
-  }
   if (sum.galleries == 0 && sum.pagesFailed == 0) {
     PrintText(stderr, "tarvik: %s\n", TrUtf8("no gallery was found on the site").c_str());
+    return {kExitSomeFailed, "incomplete"};
+  }
+  if (crawl.dryRun) {
+    // Nothing was to be fetched: only the pages count.
+    if (sum.pagesFailed == 0) return {};
+    PrintText(stderr, "tarvik: %s\n",
+              TrUtf8Args(json ? "%1 pages failed (reasons in the JSON lines)"
+                              : "%1 pages failed (reasons above)",
+                         {std::to_string(sum.pagesFailed)})
+                  .c_str());
     return {kExitSomeFailed, "incomplete"};
   }
   bool complete =
