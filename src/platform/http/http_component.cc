@@ -9,6 +9,7 @@
 #include "platform/http/default_headers.h"
 #include "platform/http/host_routing.h"
 #include "platform/http/http_transfer.h"
+#include "platform/http/transfer_loop.h"
 #include "platform/sync/thread_end.h"
 
 namespace tarvik {
@@ -194,7 +195,7 @@ bool HttpComponent::SetRequestHeader(std::string_view name, std::optional<std::s
   return true;
 }
 
-bool HttpComponent::Send(std::optional<std::string_view> body) {
+std::shared_ptr<HttpTransfer> HttpComponent::BeginSend(std::optional<std::string_view> body) {
   Abort();
   JoinTransfer();
   {
@@ -204,7 +205,10 @@ bool HttpComponent::Send(std::optional<std::string_view> body) {
     outcome_ = {TransferCode::kRefusedUrl, 0,
                 openError_.empty() ? "no request was opened" : openError_};
   }
-  if (curl_ == nullptr || !opened_) return Fail(outcome_.detail);
+  if (curl_ == nullptr || !opened_) {
+    Fail(outcome_.detail);
+    return nullptr;
+  }
 
   auto transfer = std::make_shared<HttpTransfer>();
   transfer->method = method_;
@@ -221,15 +225,24 @@ bool HttpComponent::Send(std::optional<std::string_view> body) {
   transfer->sink = std::move(sink_);
   sink_ = nullptr;
   CopySettings(*transfer);
+  return transfer;
+}
 
+bool HttpComponent::EndSend(HttpResponseData response, TransferOutcome outcome) {
+  std::lock_guard lock(mutex_);
+  lastSucceeded_ = outcome.Completed();
+  response_ = std::move(response);
+  outcome_ = outcome;
+  return lastSucceeded_ ? true : Fail(std::move(outcome.detail));
+}
+
+bool HttpComponent::Send(std::optional<std::string_view> body) {
+  std::shared_ptr<HttpTransfer> transfer = BeginSend(body);
+  if (!transfer) return false;
   if (!async_) {
     TransferOutcome outcome;
     HttpResponseData response = Perform(*transfer, outcome);
-    std::lock_guard lock(mutex_);
-    lastSucceeded_ = outcome.Completed();
-    response_ = std::move(response);
-    outcome_ = outcome;
-    return lastSucceeded_ ? true : Fail(std::move(outcome.detail));
+    return EndSend(std::move(response), std::move(outcome));
   }
   {
     std::lock_guard lock(mutex_);
@@ -249,6 +262,12 @@ bool HttpComponent::Send(std::optional<std::string_view> body) {
     RunThreadEndWork();  // its multi handle and connections end with it
   });
   return true;
+}
+
+bool HttpComponent::SendOn(TransferLoop& loop, std::function<void()> done) {
+  std::shared_ptr<HttpTransfer> transfer = BeginSend(std::nullopt);
+  if (!transfer) return false;
+  return loop.Add(*this, std::move(transfer), std::move(done));
 }
 
 bool HttpComponent::WaitForResponse(int32_t seconds) {

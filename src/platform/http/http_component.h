@@ -16,7 +16,9 @@
 //    caller passes can become an extra header line on the wire.
 //  - An object is used by one thread at a time. In asynchronous mode the
 //    transfer itself runs on a thread of its own; WaitForResponse waits for
-//    it and the readers see the response only once it has finished.
+//    it and the readers see the response only once it has finished. SendOn
+//    instead hands the transfer to a TransferLoop, which runs many at once
+//    on the thread that drives it.
 #pragma once
 
 #include <atomic>
@@ -71,7 +73,9 @@ struct TransferLimits {
 // runs the transfer.
 using BodySink = std::function<bool(std::string_view bytes)>;
 
-struct HttpTransfer;  // one transfer's settings and state, see http_transfer.h
+struct HttpTransfer;      // one transfer's settings and state, see http_transfer.h
+struct PreparedTransfer;  // what the handle points at during one hop, ditto
+class TransferLoop;
 
 class HttpComponent {
  public:
@@ -112,6 +116,14 @@ class HttpComponent {
   // go out unchanged). Synchronous: returns true once the whole response is
   // in. Asynchronous: starts the transfer and returns true at once.
   bool Send(std::optional<std::string_view> body = std::nullopt);
+
+  // Runs the opened request (no body) on |loop| and returns at once: true
+  // when it started. |done| then runs once, on the thread driving |loop|,
+  // when the transfer has ended, with Outcome() and the readers set as after
+  // a synchronous Send. False when it could not start (Outcome says why;
+  // |done| never runs). Until |done| the component is the loop's: the
+  // caller neither touches nor destroys it.
+  bool SendOn(TransferLoop& loop, std::function<void()> done);
 
   // Waits for an asynchronous transfer: up to |seconds|, or without limit
   // when negative. True when no transfer is running afterwards and the last
@@ -177,11 +189,24 @@ class HttpComponent {
   HttpOptionValue Option(int32_t index, const HttpOptionValue& value = {});
 
  private:
+  friend class TransferLoop;
+
   bool Fail(std::string message);
   void JoinTransfer();
   void CopySettings(HttpTransfer& transfer);
+  // The transfer Send and SendOn run, with the component's settings; null
+  // (and Outcome set) when no request is open.
+  std::shared_ptr<HttpTransfer> BeginSend(std::optional<std::string_view> body);
+  // Keeps how a transfer ended for Outcome and the readers; false when it
+  // failed.
+  bool EndSend(HttpResponseData response, TransferOutcome outcome);
   HttpResponseData Perform(HttpTransfer& transfer, TransferOutcome& outcome);
   HttpResponseData PerformOnce(HttpTransfer& transfer, TransferOutcome& outcome);
+  // The two ends of one hop: Prepare sets the handle up for |transfer|,
+  // Finish tells how it went once libcurl returned |curlResult| (a CURLcode).
+  void Prepare(HttpTransfer& transfer, PreparedTransfer& prepared);
+  HttpResponseData Finish(HttpTransfer& transfer, PreparedTransfer& prepared, int curlResult,
+                          TransferOutcome& outcome);
 
   CURL* curl_ = nullptr;
   bool cookieEngineOn_ = false;  // touched by whichever thread runs the transfer

@@ -21,21 +21,13 @@ using Clock = std::chrono::steady_clock;
 constexpr int kPollMs = 50;
 // Redirects the component follows on its own before giving up.
 constexpr long kMaxAutoRedirects = 10;
-// Connections a thread's cache keeps: libcurl's default would close a
-// connection after every request to a site with more hosts than that.
-constexpr long kMaxCachedConnections = 256;
 // libcurl's receive buffer: a picture arrives in a few large pieces, each one
 // read and one write to its file, instead of many of 16 KiB.
 constexpr long kReceiveBufferBytes = long{64} * 1024;
 // Largest body a Content-Length may make us reserve up front.
 constexpr size_t kMaxReserveBytes = size_t{16} << 20;
 
-struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
-
-void Append(Slist& list, const std::string& line) {
+void Append(CurlSlist& list, const std::string& line) {
   curl_slist* grown = curl_slist_append(list.get(), line.c_str());
   if (grown != nullptr) {
     (void)list.release();
@@ -256,10 +248,16 @@ HttpResponseData HttpComponent::Perform(HttpTransfer& transfer, TransferOutcome&
 }
 
 HttpResponseData HttpComponent::PerformOnce(HttpTransfer& transfer, TransferOutcome& outcome) {
+  PreparedTransfer prepared;
+  Prepare(transfer, prepared);
+  CURLcode result = RunTransfer(curl_, transfer);
+  return Finish(transfer, prepared, result, outcome);
+}
+
+void HttpComponent::Prepare(HttpTransfer& transfer, PreparedTransfer& prepared) {
   CURL* curl = curl_;
   curl_easy_reset(curl);
-  char errorText[CURL_ERROR_SIZE] = {};
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, prepared.errorText);
   curl_easy_setopt(curl, CURLOPT_SHARE, CurlShare());
   curl_easy_setopt(curl, CURLOPT_URL, transfer.url.c_str());
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -299,7 +297,8 @@ HttpResponseData HttpComponent::PerformOnce(HttpTransfer& transfer, TransferOutc
 
   // Proxy: "" turns off the environment's proxy variables too; left unset,
   // libcurl reads them.
-  bool named = transfer.proxySetting == HttpComponent::kProxyNamed;
+  const bool named = transfer.proxySetting == HttpComponent::kProxyNamed;
+  prepared.namedProxy = named;
   if (transfer.proxySetting != HttpComponent::kProxyEnvironment) {
     curl_easy_setopt(curl, CURLOPT_PROXY, named ? transfer.proxyServer.c_str() : "");
   }
@@ -326,15 +325,15 @@ HttpResponseData HttpComponent::PerformOnce(HttpTransfer& transfer, TransferOutc
     curl_easy_setopt(curl, CURLOPT_SSLCERT, transfer.clientCertificate.c_str());
   }
 
-  Slist routes;
-  for (const std::string& route : transfer.routes) Append(routes, route);
-  curl_easy_setopt(curl, CURLOPT_CONNECT_TO, routes.get());
+  for (const std::string& route : transfer.routes) Append(prepared.routes, route);
+  curl_easy_setopt(curl, CURLOPT_CONNECT_TO, prepared.routes.get());
 
   // Request headers. An empty value keeps that header off the wire; libcurl's
   // own Accept, Content-Type and Expect go out only when the caller set them.
-  Slist serverHeaders, proxyHeaders;
+  CurlSlist& serverHeaders = prepared.serverHeaders;
+  CurlSlist& proxyHeaders = prepared.proxyHeaders;
   bool tunnel = named && transfer.url.size() >= 8 && NameIs(transfer.url.substr(0, 8), "https://");
-  bool callerCookie = false;
+  bool& callerCookie = prepared.callerCookie;
   bool seenAccept = false, seenContentType = false, seenExpect = false, seenEncoding = false;
   for (const auto& [name, value] : transfer.headers) {
     if (!value) continue;
@@ -361,9 +360,8 @@ HttpResponseData HttpComponent::PerformOnce(HttpTransfer& transfer, TransferOutc
   curl_easy_setopt(curl, CURLOPT_PROXYHEADER, proxyHeaders.get());
   // A Cookie header of the caller's replaces the engine's cookies for this
   // exchange only: they are set aside and come back afterwards.
-  std::vector<std::string> setAside;
   if (callerCookie) {
-    setAside = CookieLines(curl);
+    prepared.setAside = CookieLines(curl);
     curl_easy_setopt(curl, CURLOPT_COOKIELIST, "ALL");
   }
 
@@ -383,13 +381,17 @@ HttpResponseData HttpComponent::PerformOnce(HttpTransfer& transfer, TransferOutc
   } else {
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
   }
+}
 
-  CURLcode result = RunTransfer(curl, transfer);
-  if (callerCookie) {
+HttpResponseData HttpComponent::Finish(HttpTransfer& transfer, PreparedTransfer& prepared,
+                                       int curlResult, TransferOutcome& outcome) {
+  CURL* curl = curl_;
+  const auto result = static_cast<CURLcode>(curlResult);
+  if (prepared.callerCookie) {
     std::vector<std::string> fresh = CookieLines(curl);  // set by this exchange
     curl_easy_setopt(curl, CURLOPT_COOKIELIST, "ALL");
     // Older first, so a cookie this exchange renewed keeps its new value.
-    for (const std::string& line : setAside)
+    for (const std::string& line : prepared.setAside)
       curl_easy_setopt(curl, CURLOPT_COOKIELIST, line.c_str());
     for (const std::string& line : fresh) curl_easy_setopt(curl, CURLOPT_COOKIELIST, line.c_str());
   }
@@ -407,9 +409,9 @@ HttpResponseData HttpComponent::PerformOnce(HttpTransfer& transfer, TransferOutc
   } else if (transfer.stalled) {
     outcome = {TransferCode::kTimedOut, 0, "the transfer stalled beyond its time-out"};
   } else if (transfer.bodyTooLarge || result == CURLE_FILESIZE_EXCEEDED) {
-    outcome = {
-        TransferCode::kTooLarge, 0,
-        "the response body is larger than " + std::to_string(limits.maxBodyBytes) + " bytes"};
+    outcome = {TransferCode::kTooLarge, 0,
+               "the response body is larger than " + std::to_string(transfer.limits.maxBodyBytes) +
+                   " bytes"};
   } else if (transfer.sinkFailed) {
     outcome = {TransferCode::kWriteFailed, 0, "the body could not be stored"};
   } else if (result == CURLE_OK) {
@@ -423,9 +425,9 @@ HttpResponseData HttpComponent::PerformOnce(HttpTransfer& transfer, TransferOutc
                    std::to_string(CURL_MAX_HTTP_HEADER / 1024) + " KiB a line)"};
   } else {
     std::string text = curl_easy_strerror(result);
-    if (errorText[0] != '\0') text += std::string(": ") + errorText;
+    if (prepared.errorText[0] != '\0') text += std::string(": ") + prepared.errorText;
     // Whose address it was: libcurl names the proxy's like any server's.
-    if (named) text += " (through the proxy)";
+    if (prepared.namedProxy) text += " (through the proxy)";
     outcome = {CodeOf(result), 0, std::move(text)};
   }
   return {};

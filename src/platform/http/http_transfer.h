@@ -4,6 +4,9 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <curl/curl.h>
 
@@ -56,6 +59,27 @@ struct HttpTransfer {
     bodyBytes = 0;
     response = {};
   }
+};
+
+// Connections a connection cache keeps: libcurl's default would close a
+// connection after every request to a site with more hosts than that.
+inline constexpr long kMaxCachedConnections = 256;
+
+struct CurlSlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using CurlSlist = std::unique_ptr<curl_slist, CurlSlistDeleter>;
+
+// What the easy handle points at while one hop of a transfer runs, and what
+// the hop's end must put back: it lives from Prepare to Finish.
+struct PreparedTransfer {
+  char errorText[CURL_ERROR_SIZE] = {};
+  CurlSlist routes, serverHeaders, proxyHeaders;
+  // The handle's own cookies, set aside while a caller's Cookie header
+  // stands in for them.
+  std::vector<std::string> setAside;
+  bool callerCookie = false;
+  bool namedProxy = false;
 };
 
 // The statuses whose Location the component follows.
