@@ -141,22 +141,54 @@ std::string FetchUrl(std::string_view url, std::optional<int32_t> method,
   return body;
 }
 
-FetchResult FetchUrl(std::string_view url, std::string headers, HttpComponent& component,
-                     BodySink sink) {
+namespace {
+
+// What a streamed exchange needs from the start to its result.
+struct StreamedFetch {
   FetchResult result;
-  // A URL Open refuses makes Send fail with the reason (kRefusedUrl).
+  BodySink sink;
+};
+
+// Opens the GET of |url| on |component| with |headers| completed, its body
+// going to |fetch|'s sink and counted in its result.
+void OpenStreamed(std::string_view url, std::string headers, HttpComponent& component,
+                  StreamedFetch& fetch) {
+  // A URL Open refuses makes the send fail with the reason (kRefusedUrl).
   component.Open(FetchMethodName(0), url);
   CompleteFetchHeaders(headers, url, false);
   ApplyFetchHeaders(component, headers);
-  component.SetBodySink([&result, &sink](std::string_view piece) {
-    result.bodyBytes += static_cast<int64_t>(piece.size());
-    return sink(piece);
+  component.SetBodySink([&fetch](std::string_view piece) {
+    fetch.result.bodyBytes += static_cast<int64_t>(piece.size());
+    return fetch.sink(piece);
   });
-  component.Send();
+}
+
+void ReadStreamedAnswer(const HttpComponent& component, FetchResult& result) {
   result.outcome = component.Outcome();
   result.contentType = component.GetResponseHeader("Content-Type");
   result.retryAfter = component.GetResponseHeader("Retry-After");
-  return result;
+}
+
+}  // namespace
+
+FetchResult FetchUrl(std::string_view url, std::string headers, HttpComponent& component,
+                     BodySink sink) {
+  StreamedFetch fetch{.result = {}, .sink = std::move(sink)};
+  OpenStreamed(url, std::move(headers), component, fetch);
+  component.Send();
+  ReadStreamedAnswer(component, fetch.result);
+  return std::move(fetch.result);
+}
+
+bool FetchUrl(std::string_view url, std::string headers, HttpComponent& component, BodySink sink,
+              TransferLoop& loop, std::function<void(FetchResult)> done) {
+  auto fetch = std::make_shared<StreamedFetch>();
+  fetch->sink = std::move(sink);
+  OpenStreamed(url, std::move(headers), component, *fetch);
+  return component.SendOn(loop, [fetch, &component, done = std::move(done)] {
+    ReadStreamedAnswer(component, fetch->result);
+    done(std::move(fetch->result));
+  });
 }
 
 }  // namespace tarvik

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/http/http_component.h"
+#include "platform/http/transfer_loop.h"
 
 namespace tarvik {
 
@@ -81,6 +83,13 @@ struct FetchResult {
 // caller drops. Never throws; one call per component at a time.
 FetchResult FetchUrl(std::string_view url, std::string headers, HttpComponent& component,
                      BodySink sink);
+
+// The same exchange run on |loop| among others: returns at once, true when it
+// started; |done| then gets the result on the thread driving |loop|. False
+// when it could not start (|done| never runs; component.Outcome() says
+// why). Until |done| runs, |component| and |sink| are the loop's.
+bool FetchUrl(std::string_view url, std::string headers, HttpComponent& component, BodySink sink,
+              TransferLoop& loop, std::function<void(FetchResult)> done);
 
 // The request header text FetchUrl sends for |headers|: the default lines
 // appended in their order (Content-Type only when |isPost|).
