@@ -172,5 +172,65 @@ TEST_F(HostGateTest, GivingAHostUpLetsItsWaitersGo) {
   EXPECT_EQ(gate_.GivenUp("h:80"), "why");
 }
 
+// The answers of a caller that does not wait (the picture loop): a turn now,
+// or when to ask again, which is when Wait would have granted one.
+TEST_F(HostGateTest, TryTakeSaysWhenWaitWouldGrant) {
+  gate_.SetRules({.requestsPerSecond = 2, .connectionsPerHost = 2});
+  const int64_t start = clock_.NowMs();
+  HostGate::Try first = gate_.TryTake("h:80");
+  HostGate::Try second = gate_.TryTake("h:80");
+  ASSERT_TRUE(first.turn && second.turn);
+  HostGate::Try third = gate_.TryTake("h:80");
+  EXPECT_FALSE(third.turn);
+  EXPECT_FALSE(third.givenUp);
+  // Both slots are held: no time on the clock frees one, so it is asked
+  // again in a moment.
+  EXPECT_GT(third.askAgainAtMs, start);
+  first.turn.reset();
+  second.turn.reset();
+  // The rate's window now decides; at its time the turn comes.
+  HostGate::Try held = gate_.TryTake("h:80");
+  ASSERT_FALSE(held.turn);
+  clock_.Advance(held.askAgainAtMs - clock_.NowMs());
+  EXPECT_TRUE(gate_.TryTake("h:80").turn);
+  EXPECT_EQ(Grants("other:80", 1)[0], clock_.NowMs());
+
+  gate_.GiveUp("h:80", "why");
+  HostGate::Try givenUp = gate_.TryTake("h:80");
+  EXPECT_FALSE(givenUp.turn);
+  EXPECT_TRUE(givenUp.givenUp);
+}
+
+// What follows a failed attempt, as Run and the picture loop both decide it:
+// a growing delay for this request alone, the whole host held off by a 429,
+// nothing after the last attempt or a failure that cannot pass.
+TEST_F(HostGateTest, AfterFailureDelaysRetriesAndHoldsTheHostForA429) {
+  gate_.SetRules({.maxBackOffMs = 60'000});
+  RetryPolicy retry(gate_, std::make_shared<std::atomic<bool>>(false));
+  retry.SetRules(3, 1000);
+  const AttemptResult timedOut{.retry = true, .outcome = {TransferCode::kTimedOut, 0, {}}};
+  const int64_t now = clock_.NowMs();
+  RetryPolicy::Next next = retry.AfterFailure(1, "h:80", timedOut);
+  EXPECT_TRUE(next.again);
+  EXPECT_GE(next.atMs, now + 750);
+  EXPECT_LE(next.atMs, now + 1250);
+  next = retry.AfterFailure(2, "h:80", timedOut);
+  EXPECT_GE(next.atMs, now + 1500);
+  EXPECT_LE(next.atMs, now + 2500);
+  EXPECT_TRUE(gate_.TryTake("h:80").turn);  // the delay is the request's, not the host's
+  EXPECT_FALSE(retry.AfterFailure(3, "h:80", timedOut).again);
+  EXPECT_FALSE(
+      retry.AfterFailure(1, "h:80", {.outcome = {TransferCode::kCompleted, 404, {}}}).again);
+
+  next = retry.AfterFailure(
+      1, "h:80",
+      {.retry = true, .outcome = {TransferCode::kCompleted, 429, {}}, .retryAfter = "7"});
+  EXPECT_TRUE(next.again);
+  EXPECT_EQ(next.atMs, clock_.NowMs());
+  HostGate::Try held = gate_.TryTake("h:80");
+  EXPECT_FALSE(held.turn);
+  EXPECT_EQ(held.askAgainAtMs, clock_.NowMs() + 7000);
+}
+
 }  // namespace
 }  // namespace tarvik

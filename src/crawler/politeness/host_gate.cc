@@ -59,6 +59,28 @@ int64_t HostGate::ReadyAt(const HostState& state) const {
   return ready;
 }
 
+std::optional<HostGate::Turn> HostGate::TakeIfReady(const std::string& host, HostState& state,
+                                                    int64_t now, int64_t* readyAt) {
+  int64_t ready = ReadyAt(state);
+  bool slot = rules_.connectionsPerHost <= 0 || state.inFlight < rules_.connectionsPerHost;
+  if (ready > now || !slot) {
+    // A full host frees a slot when a turn ends, which the clock cannot say.
+    *readyAt = slot ? ready : now + kCheckStopMs;
+    return std::nullopt;
+  }
+  ++state.inFlight;
+  RateWindow window = WindowOf(rules_.requestsPerSecond);
+  if (window.count > 0) {
+    state.sends.push_back(now);
+    while (state.sends.size() > window.count) state.sends.pop_front();
+  }
+  if (rules_.pauseMs > 0) {
+    std::uniform_real_distribution<double> jitter(0.5, 1.5);
+    state.nextAllowed = now + static_cast<int64_t>(rules_.pauseMs * jitter(random_));
+  }
+  return Turn(this, host);
+}
+
 std::optional<HostGate::Turn> HostGate::Wait(const std::string& host,
                                              const std::atomic<bool>& stop) {
   std::unique_lock lock(mutex_);
@@ -67,24 +89,19 @@ std::optional<HostGate::Turn> HostGate::Wait(const std::string& host,
     HostState& state = hosts_[host];
     if (!state.givenUp.empty()) return std::nullopt;
     int64_t now = GetClock().NowMs();
-    int64_t ready = ReadyAt(state);
-    bool slot = rules_.connectionsPerHost <= 0 || state.inFlight < rules_.connectionsPerHost;
-    if (ready <= now && slot) {
-      ++state.inFlight;
-      RateWindow window = WindowOf(rules_.requestsPerSecond);
-      if (window.count > 0) {
-        state.sends.push_back(now);
-        while (state.sends.size() > window.count) state.sends.pop_front();
-      }
-      if (rules_.pauseMs > 0) {
-        std::uniform_real_distribution<double> jitter(0.5, 1.5);
-        state.nextAllowed = now + static_cast<int64_t>(rules_.pauseMs * jitter(random_));
-      }
-      return Turn(this, host);
-    }
-    int64_t waitMs = slot ? std::clamp<int64_t>(ready - now, 1, kCheckStopMs) : kCheckStopMs;
-    GetClock().WaitUntil(lock, changed_, now + waitMs);
+    int64_t ready = 0;
+    if (std::optional<Turn> turn = TakeIfReady(host, state, now, &ready)) return turn;
+    GetClock().WaitUntil(lock, changed_, std::clamp<int64_t>(ready, now + 1, now + kCheckStopMs));
   }
+}
+
+HostGate::Try HostGate::TryTake(const std::string& host) {
+  std::lock_guard lock(mutex_);
+  HostState& state = hosts_[host];
+  if (!state.givenUp.empty()) return Try{.givenUp = true};
+  int64_t readyAt = 0;
+  std::optional<Turn> turn = TakeIfReady(host, state, GetClock().NowMs(), &readyAt);
+  return Try{.turn = std::move(turn), .askAgainAtMs = readyAt};
 }
 
 void HostGate::Release(const std::string& host) {

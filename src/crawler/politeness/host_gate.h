@@ -68,6 +68,17 @@ class HostGate {
   // given up (see GivenUp).
   std::optional<Turn> Wait(const std::string& host, const std::atomic<bool>& stop);
 
+  // Wait's answer without the wait, for a caller that keeps other work
+  // moving meanwhile: a turn when |host| may be sent a request now;
+  // otherwise no turn, and |askAgainAtMs| (on the gate's clock) says when it
+  // may be, or |givenUp| that it never will.
+  struct Try {
+    std::optional<Turn> turn;
+    int64_t askAgainAtMs = 0;
+    bool givenUp = false;
+  };
+  Try TryTake(const std::string& host);
+
   // No request goes to |host| for |ms| (at most the rules' maxBackOffMs) from
   // now; a longer back-off already running stays.
   void BackOff(const std::string& host, int64_t ms);
@@ -94,6 +105,10 @@ class HostGate {
   };
 
   void Release(const std::string& host);
+  // Takes |host|'s turn when it is ready at |now| and has a slot; else
+  // nothing, and *|readyAt| says when to look again. Under mutex_.
+  std::optional<Turn> TakeIfReady(const std::string& host, HostState& state, int64_t now,
+                                  int64_t* readyAt);
   // When |host| may next send, and whether a slot is free; under mutex_.
   int64_t ReadyAt(const HostState& state) const;
 

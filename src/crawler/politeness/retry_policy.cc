@@ -26,9 +26,8 @@ int64_t RetryPolicy::GrowingDelayMs(int failed) const {
 RetryRun RetryPolicy::Run(std::string_view url, std::atomic<int32_t>* busy,
                           const std::function<AttemptResult(int attempt)>& attempt) {
   const std::string host = HostKey(url);
-  const int maxAttempts = Attempts();
   RetryRun run;
-  for (int n = 1; n <= maxAttempts; ++n) {
+  for (int n = 1;; ++n) {
     // The host's turn: its rate, its back-off; nothing is sent after Stop.
     // Waiting for it is not working: |busy| counts only the request itself.
     std::optional<HostGate::Turn> turn = gate_.Wait(host, *stop_);
@@ -42,8 +41,8 @@ RetryRun RetryPolicy::Run(std::string_view url, std::atomic<int32_t>* busy,
     }
     turn.reset();
     if (result.ok) return run;
-    if (GiveUpIfAskedTooLong(host, result) || !result.retry || n == maxAttempts) break;
-    if (!PauseAfterFailure(n, host, result.outcome, result.retryAfter)) break;
+    Next next = AfterFailure(n, host, result);
+    if (!next.again || !gate_.GetClock().SleepUntil(next.atMs, *stop_)) break;
   }
   run.hostGivenUp = gate_.GivenUp(host);
   return run;
@@ -58,16 +57,17 @@ bool RetryPolicy::GiveUpIfAskedTooLong(const std::string& host, const AttemptRes
   return true;
 }
 
-bool RetryPolicy::PauseAfterFailure(int failed, const std::string& host,
-                                    const TransferOutcome& outcome, std::string_view retryAfter) {
-  if (outcome.status == 429 || outcome.status == 503) {
-    // The site asked everyone to wait: the gate holds every thread off it.
-    std::optional<int64_t> asked = RetryAfterMs(retryAfter);
+RetryPolicy::Next RetryPolicy::AfterFailure(int failed, const std::string& host,
+                                            const AttemptResult& result) {
+  if (GiveUpIfAskedTooLong(host, result) || !result.retry || failed >= Attempts()) return {};
+  const int64_t now = gate_.GetClock().NowMs();
+  if (result.outcome.status == 429 || result.outcome.status == 503) {
+    // The site asked everyone to wait: the gate holds every request off it.
+    std::optional<int64_t> asked = RetryAfterMs(result.retryAfter);
     gate_.BackOff(host, asked ? *asked : GrowingDelayMs(failed));
-    return !stop_->load();
+    return {.again = true, .atMs = now};
   }
-  Clock& clock = gate_.GetClock();
-  return clock.SleepUntil(clock.NowMs() + GrowingDelayMs(failed), *stop_);
+  return {.again = true, .atMs = now + GrowingDelayMs(failed)};
 }
 
 }  // namespace tarvik

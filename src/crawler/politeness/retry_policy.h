@@ -47,7 +47,7 @@ class RetryPolicy {
 
   // Makes up to Attempts() calls of |attempt| (given its number, from 1) for
   // |url|, each in its host's turn at the gate, until one is ok or fails in a
-  // way that cannot pass, with PauseAfterFailure between two. While a call
+  // way that cannot pass, waiting between two as AfterFailure says. While a call
   // runs, *|busy| (may be null) is one higher. A 429 or 503 whose Retry-After
   // asks for longer than the gate's longest wait gives the host up for the
   // rest of the crawl: waiting that long is not crawling, and what is left
@@ -55,15 +55,23 @@ class RetryPolicy {
   RetryRun Run(std::string_view url, std::atomic<int32_t>* busy,
                const std::function<AttemptResult(int attempt)>& attempt);
 
-  // After attempt |failed| (from 1) ended with |outcome|, before the next one.
-  // A 429 or 503 makes the whole |host| back off, for everyone: as long as its
-  // Retry-After (|retryAfter|) says, capped by the gate's rules, or else the
-  // growing delay. Any other failure waits the growing delay on this thread
+  // What follows attempt |failed| (from 1) at |url|'s |host| when it ended
+  // with |result|, not ok: Run decides with it, and so does a caller that
+  // drives its attempts itself. |again| with the time on the gate's clock
+  // before which the next attempt must not start (it still waits its turn
+  // then); or no attempt at all: the failure cannot pass, the attempts are
+  // used up, or the host was given up (see Run).
+  //
+  // A 429 or 503 makes the whole host back off, for everyone: as long as
+  // its Retry-After says, capped by the gate's rules, or else the growing
+  // delay. Any other failure waits the growing delay for this request
   // alone: the retry delay times 2^(failed - 1), 0.75 to 1.25 times that at
-  // random, capped like a back-off. False as soon as Stop comes, and then no
-  // attempt follows.
-  bool PauseAfterFailure(int failed, const std::string& host, const TransferOutcome& outcome,
-                         std::string_view retryAfter);
+  // random, capped like a back-off.
+  struct Next {
+    bool again = false;
+    int64_t atMs = 0;
+  };
+  Next AfterFailure(int failed, const std::string& host, const AttemptResult& result);
 
  private:
   int64_t GrowingDelayMs(int failed) const;
