@@ -124,7 +124,9 @@ bool CreatePools(Crawl& g, int32_t collectThreads, int32_t downloadThreads) {
     g.categoryPool.Stop(StopMode::DropNoWait);
     return false;
   }
-  if (!g.downloadPool.Create(1, downloadThreads, kPoolIdleTimeoutMs)) {
+  // One thread moves every picture transfer at once (the picture loop).
+  g.downloadSlots.store(downloadThreads);
+  if (!g.downloadPool.Create(1, 1, kPoolIdleTimeoutMs)) {
     g.categoryPool.Stop(StopMode::DropNoWait);
     g.collectPool.Stop(StopMode::DropNoWait);
     return false;

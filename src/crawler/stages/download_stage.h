@@ -9,18 +9,22 @@
 
 namespace tarvik {
 
-// Pops one image job of |crawl| and saves the picture as "<folder>\<m>.jpg",
-// unless that file is already there (then only the skipped count rises).
-// The picture is fetched through FetchUrl, its body streaming into an
-// unnamed file that takes the picture's name only when the transfer
-// completed with status 200 and its bytes are a whole picture (PictureCheck:
-// never an error page or a body cut short); time-outs, transport failures,
-// 408, 429, 5xx and bodies cut short are tried again as the crawl's retry
-// policy allows, until Stop. A picture that cannot be
+// Fetches the queued pictures of |crawl|, as many at once as its download
+// threads setting says, all from this one thread; returns once none is
+// queued, waiting or in flight (pictures queued later come with tasks of
+// their own). Posted once per queued job, and it takes that job first.
+//
+// Picture m of a gallery is saved as "<folder>\<m>.jpg". It is fetched
+// through FetchUrl, its body streaming into an unnamed file that takes the
+// picture's name only when the transfer completed with status 200 and its
+// bytes are a whole picture (PictureCheck: never an error page or a body cut
+// short). Each attempt takes its host's turn at the gate; time-outs,
+// transport failures, 408, 429, 5xx and bodies cut short are tried again as
+// the crawl's retry policy allows, until Stop. A picture that cannot be
 // fetched or written leaves no file, no row change and no downloaded count,
 // raises the failed count and is reported with its reason (unless Stop
-// ended it). Runs on downloadPool; counts itself in activeDownloadTasks
-// while a transfer or write is under way.
+// ended it). Pause lets transfers in flight end and starts no other.
+// Runs on downloadPool; activeDownloadTasks counts its transfers in flight.
 void DownloadImageTask(Crawl& crawl);
 
 // Where picture |number| of the gallery in |folder| (GBK) is kept:

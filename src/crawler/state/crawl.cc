@@ -44,6 +44,11 @@ void Crawl::StopAndWait() {
   CloseLedger(true);
 }
 
+void Crawl::WakePictureLoop() {
+  std::lock_guard lock(pictureLoopMutex);
+  if (pictureLoop != nullptr) pictureLoop->Wake();
+}
+
 LedgerRunFigures Crawl::CountersNow() const {
   const CrawlCounters& c = counters;
   return {.galleries = c.galleryCount.load(),

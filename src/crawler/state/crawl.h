@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "concurrency/critical_section.h"
@@ -29,6 +30,7 @@
 #include "ledger/ledger.h"
 #include "mainwindow/crawl_settings.h"
 #include "platform/http/http_component.h"
+#include "platform/http/transfer_loop.h"
 #include "platform/sync/event.h"
 #include "platform/window/window_model.h"
 
@@ -137,6 +139,16 @@ struct Crawl {
   CrawlNetwork network;
   HostGate gate;
   RetryPolicy retry{gate, stopFlag};
+  // Pictures fetched at once (the download threads setting), read when the
+  // crawl starts.
+  std::atomic<int32_t> downloadSlots{1};
+  // Makes the picture loop, when one runs, look at the image queue now
+  // rather than when its next transfer ends: a gallery's pictures were just
+  // queued. Any thread.
+  void WakePictureLoop();
+  // The running picture loop's transfers, set and cleared by it.
+  std::mutex pictureLoopMutex;
+  TransferLoop* pictureLoop = nullptr;  // guarded by pictureLoopMutex
   // The picture root of the running crawl, fixed when it starts (its ledger
   // and lock belong to it). Written by the crawl thread before any task.
   std::string crawlRoot;
