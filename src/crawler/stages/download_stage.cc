@@ -326,6 +326,11 @@ std::string PicturePath(std::string_view folder, int32_t number) {
   return std::string(folder) + "\\" + ToDecimal(number) + ".jpg";
 }
 
-void DownloadImageTask(Crawl& g) { PictureLoop(g).Run(); }
+void DownloadImageTask(Crawl& g) {
+  // Most tasks find their job already taken by a loop that ran before them:
+  // they end without setting one up.
+  if (g.imageQueue.Count() == 0) return;
+  PictureLoop(g).Run();
+}
 
 }  // namespace tarvik
