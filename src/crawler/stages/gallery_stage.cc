@@ -159,9 +159,11 @@ void StartGallery(Crawl& g, const LedgerGallery& gallery, std::string_view count
                   const std::vector<int32_t>& only) {
   std::string folder = g.crawlRoot + "\\" + gallery.folder;
   // An estimate makes no folder: it only counts what is there.
-  bool folderReady = g.dryRun || PathExists(folder) || EnsureFolder(folder);
+  const bool existed = PathExists(folder) != 0;
+  bool folderReady = g.dryRun || existed || EnsureFolder(folder);
 
-  auto onDiskAt = [&](int32_t m) { return PathExists(PicturePath(folder, m)) != 0; };
+  // A folder made just now holds no picture: none is looked for in it.
+  auto onDiskAt = [&](int32_t m) { return existed && PathExists(PicturePath(folder, m)) != 0; };
   std::vector<bool> present(static_cast<size_t>(gallery.announced) + 1, false);
   int32_t onDisk = 0;
   for (int32_t m = 1; m <= gallery.announced; ++m) {
