@@ -271,16 +271,17 @@ TEST_F(WindowQtTest, FailuresShowInTheLogPageNewestFirst) {
   TearDown();
   StartSite(options);
 
+  auto* tabs = Widget<QTabWidget>(kTabPages);
+  auto captionRed = [&] { return tabs->tabBar()->tabTextColor(kLogPage) == QColor(Qt::red); };
   Click(kButtonStart);
+  // The caption turns red as the failures come in and flashes a few times,
+  // however long the crawl goes on after them; then it stays red.
+  ASSERT_TRUE(WaitUntil(captionRed));
+  EXPECT_TRUE(WaitUntil([&] { return !captionRed(); }, 3));
   ASSERT_TRUE(WaitForEnd());
   window_->Refresh();
-  auto* tabs = Widget<QTabWidget>(kTabPages);
   EXPECT_EQ(tabs->tabText(kLogPage), Q("日志 (2)"));
-  // The caption flashes a few times, then stays red.
-  EXPECT_TRUE(
-      WaitUntil([&] { return tabs->tabBar()->tabTextColor(kLogPage) != QColor(Qt::red); }, 3));
-  EXPECT_TRUE(
-      WaitUntil([&] { return tabs->tabBar()->tabTextColor(kLogPage) == QColor(Qt::red); }, 6));
+  EXPECT_TRUE(WaitUntil(captionRed, 6));
   EXPECT_TRUE(Message().contains(Q("失败 2"))) << Message().toStdString();
   auto* log = Widget<QTableView>(kListLog);
   ASSERT_EQ(log->model()->rowCount(), 2);
