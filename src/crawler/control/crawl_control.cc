@@ -124,9 +124,10 @@ bool CreatePools(Crawl& g, int32_t collectThreads, int32_t downloadThreads) {
     g.categoryPool.Stop(StopMode::DropNoWait);
     return false;
   }
-  // One thread moves every picture transfer at once (the picture loop).
+  // Each thread moves many picture transfers at once (a picture loop).
   g.downloadSlots.store(downloadThreads);
-  if (!g.downloadPool.Create(1, 1, kPoolIdleTimeoutMs)) {
+  if (!g.downloadPool.Create(1, std::min(downloadThreads, Crawl::kPictureLanes),
+                             kPoolIdleTimeoutMs)) {
     g.categoryPool.Stop(StopMode::DropNoWait);
     g.collectPool.Stop(StopMode::DropNoWait);
     return false;

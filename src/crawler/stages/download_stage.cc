@@ -105,19 +105,26 @@ PictureAttempt Judge(const FetchResult& fetched, FileWriter& writer, const Pictu
   return saved;
 }
 
-// Fetches the crawl's queued pictures, as many at once as it has download
-// threads, from the one thread it runs on: every transfer moves on one
-// TransferLoop, and each picture takes its host's turn at the gate and
+// Fetches the crawl's queued pictures, its lane's share of the download
+// threads at once, from the one thread it runs on: every transfer moves on
+// one TransferLoop, and each picture takes its host's turn at the gate and
 // follows the retry policy without holding a thread while it waits.
 class PictureLoop {
  public:
-  explicit PictureLoop(Crawl& g) : g_(g), slots_(std::max(g.downloadSlots.load(), 1)) {
+  // Takes a free lane of |g| and that lane's share of the download slots.
+  explicit PictureLoop(Crawl& g) : g_(g) {
     std::lock_guard lock(g_.pictureLoopMutex);
-    g_.pictureLoop = &loop_;
+    // The pool runs no more loops than there are lanes.
+    while (lane_ + 1 < Crawl::kPictureLanes && g_.pictureLoops[lane_] != nullptr) ++lane_;
+    g_.pictureLoops[lane_] = &loop_;
+    const int32_t all = std::max(g_.downloadSlots.load(), 1);
+    const int32_t lanes = std::min(all, Crawl::kPictureLanes);
+    // The first lanes take what does not divide evenly.
+    slots_ = static_cast<size_t>(std::max(1, (all + lanes - 1 - lane_) / lanes));
   }
   ~PictureLoop() {
     std::lock_guard lock(g_.pictureLoopMutex);
-    g_.pictureLoop = nullptr;
+    if (g_.pictureLoops[lane_] == &loop_) g_.pictureLoops[lane_] = nullptr;
   }
   PictureLoop(const PictureLoop&) = delete;
   PictureLoop& operator=(const PictureLoop&) = delete;
@@ -136,7 +143,8 @@ class PictureLoop {
   std::unique_ptr<HttpComponent> TakeComponent();
 
   Crawl& g_;
-  const size_t slots_;
+  int32_t lane_ = 0;
+  size_t slots_ = 1;
   TransferLoop loop_;
   std::vector<std::unique_ptr<Picture>> pictures_;  // at most slots_, waiting or in flight
   std::vector<std::unique_ptr<HttpComponent>> idle_;

@@ -217,7 +217,7 @@ void StartGallery(Crawl& g, const LedgerGallery& gallery, std::string_view count
     g.imageQueue.PushText(EncodeImageJob({index, row, m}));
     if (!g.downloadPool.Post<DownloadImageTask>(g)) break;  // stopped meanwhile
   }
-  g.WakePictureLoop();
+  g.WakePictureLoops();
 }
 
 void CollectGalleriesTask(Crawl& g) {

@@ -44,9 +44,11 @@ void Crawl::StopAndWait() {
   CloseLedger(true);
 }
 
-void Crawl::WakePictureLoop() {
+void Crawl::WakePictureLoops() {
   std::lock_guard lock(pictureLoopMutex);
-  if (pictureLoop != nullptr) pictureLoop->Wake();
+  for (TransferLoop* loop : pictureLoops) {
+    if (loop != nullptr) loop->Wake();
+  }
 }
 
 LedgerRunFigures Crawl::CountersNow() const {

@@ -142,13 +142,19 @@ struct Crawl {
   // Pictures fetched at once (the download threads setting), read when the
   // crawl starts.
   std::atomic<int32_t> downloadSlots{1};
-  // Makes the picture loop, when one runs, look at the image queue now
-  // rather than when its next transfer ends: a gallery's pictures were just
+  // Makes the picture loops that run look at the image queue now rather
+  // than when their next transfer ends: a gallery's pictures were just
   // queued. Any thread.
-  void WakePictureLoop();
-  // The running picture loop's transfers, set and cleared by it.
+  void WakePictureLoops();
+  // Picture loops run at once, each on a thread of the download pool with
+  // its share of downloadSlots. One loop keeps a remote site's pictures
+  // coming at any speed a network gives; a second lets a fast site (or the
+  // disk's work) use a second core.
+  static constexpr int32_t kPictureLanes = 2;
+  // The running picture loops' transfers, each in its lane; set and cleared
+  // by the loops.
   std::mutex pictureLoopMutex;
-  TransferLoop* pictureLoop = nullptr;  // guarded by pictureLoopMutex
+  TransferLoop* pictureLoops[kPictureLanes] = {};  // guarded by pictureLoopMutex
   // The picture root of the running crawl, fixed when it starts (its ledger
   // and lock belong to it). Written by the crawl thread before any task.
   std::string crawlRoot;
