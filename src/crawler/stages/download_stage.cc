@@ -151,9 +151,6 @@ class PictureLoop {
 };
 
 void PictureLoop::Run() {
-  // The job this task was posted for first, paused or not: the queue then
-  // never holds more jobs than the pool holds tasks.
-  TakeJob();
   while (true) {
     const bool stopping = g_.StopRequested() || g_.downloadPool.State() != PoolState::Running;
     const bool paused = !stopping && g_.downloadPool.WaitUntilResumed(0) != 1;
@@ -166,7 +163,12 @@ void PictureLoop::Run() {
       StartDue();
     }
     std::erase_if(pictures_, [](const std::unique_ptr<Picture>& p) { return p->ended; });
-    if (pictures_.empty()) return;  // jobs queued later come with tasks of their own
+    if (pictures_.empty()) {
+      // A loop leaves no job behind, paused or not: jobs queued after it
+      // ends come with a task of their own.
+      if (stopping || g_.imageQueue.Count() == 0) return;
+      if (!paused) continue;
+    }
     if (InFlight() > 0) {
       Clock& clock = g_.gate.GetClock();
       const int64_t untilDue = EarliestWaitingMs() - clock.NowMs();

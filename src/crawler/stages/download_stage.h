@@ -9,10 +9,11 @@
 
 namespace tarvik {
 
-// Fetches the queued pictures of |crawl|, as many at once as its download
-// threads setting says, all from this one thread; returns once none is
-// queued, waiting or in flight (pictures queued later come with tasks of
-// their own). Posted once per queued job, and it takes that job first.
+// Fetches the queued pictures of |crawl| from this one thread, a share of
+// its download threads setting at once (at most kPictureLanes loops run);
+// returns once none is queued, waiting or in flight, or at Stop. Whoever
+// queues pictures then posts a task for each lane: a loop already running
+// takes the new jobs too, and the tasks start the lanes that are not.
 //
 // Picture m of a gallery is saved as "<folder>\<m>.jpg". It is fetched
 // through FetchUrl, its body streaming into an unnamed file that takes the

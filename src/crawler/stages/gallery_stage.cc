@@ -213,8 +213,11 @@ void StartGallery(Crawl& g, const LedgerGallery& gallery, std::string_view count
   }
   if (g.dryRun) return;  // an estimate fetches no picture
   int32_t index = g.galleries.Add({gallery.url, folder, row, gallery.announced, onDisk});
-  for (int32_t m : missing) {
-    g.imageQueue.PushText(EncodeImageJob({index, row, m}));
+  for (int32_t m : missing) g.imageQueue.PushText(EncodeImageJob({index, row, m}));
+  // A picture loop takes every job queued while it runs; a task for each
+  // lane starts the loops that do not run yet.
+  const size_t tasks = std::min(missing.size(), static_cast<size_t>(Crawl::kPictureLanes));
+  for (size_t i = 0; i < tasks; ++i) {
     if (!g.downloadPool.Post<DownloadImageTask>(g)) break;  // stopped meanwhile
   }
   g.WakePictureLoops();
