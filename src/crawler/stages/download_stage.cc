@@ -145,9 +145,10 @@ class PictureLoop {
   Crawl& g_;
   int32_t lane_ = 0;
   size_t slots_ = 1;
-  TransferLoop loop_;
   std::vector<std::unique_ptr<Picture>> pictures_;  // at most slots_, waiting or in flight
   std::vector<std::unique_ptr<HttpComponent>> idle_;
+  // Last, so that it lets go of any transfer before the components go.
+  TransferLoop loop_;
 };
 
 void PictureLoop::Run() {
@@ -258,7 +259,11 @@ void PictureLoop::StartAttempt(Picture& p) {
         return picture->writer->Write(piece);
       },
       loop_, [this, picture](FetchResult fetched) { AttemptEnded(*picture, fetched); });
-  if (!started) AttemptEnded(p, FetchResult{.outcome = p.component->Outcome()});
+  if (!started) {
+    FetchResult refused;
+    refused.outcome = p.component->Outcome();
+    AttemptEnded(p, refused);
+  }
 }
 
 void PictureLoop::AttemptEnded(Picture& p, const FetchResult& fetched) {
