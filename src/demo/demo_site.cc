@@ -198,9 +198,27 @@ void DemoSite::Pause(int ms) {
 
 void DemoSite::Handle(const httplib::Request& request, httplib::Response& response) {
   const int64_t arrivedMs = MonotonicMilliseconds();
+  std::string host = HostName(request.get_header_value("Host"));
+  // How many picture requests are being answered at once, the latency
+  // included: a client that keeps its limit never pushes this past it.
+  struct PictureGauge {
+    PictureGauge(bool picture, std::atomic<int>& now, std::atomic<int>& most)
+        : now_(picture ? &now : nullptr) {
+      if (now_ == nullptr) return;
+      int at = now_->fetch_add(1) + 1;
+      int seen = most.load();
+      while (at > seen && !most.compare_exchange_weak(seen, at)) {
+      }
+    }
+    ~PictureGauge() {
+      if (now_ != nullptr) now_->fetch_sub(1);
+    }
+    PictureGauge(const PictureGauge&) = delete;
+    PictureGauge& operator=(const PictureGauge&) = delete;
+    std::atomic<int>* now_;
+  } gauge(host == kDemoImageHost, picturesNow_, picturesMost_);
   int latency = latencyMs_.load();
   if (latency > 0) Pause(latency);
-  std::string host = HostName(request.get_header_value("Host"));
   int logged = 0;
   if (request.version == "HTTP/1.1" && !request.has_header("Host")) {
     // HTTP/1.1 requires a Host; a header line without a colon, which the

@@ -85,6 +85,10 @@ class DemoSite {
   int TotalRequests() const { return log_.Total(); }
   int ConnectionsAccepted() const { return log_.Connections(); }
   void ClearRequestLog() { log_.Clear(); }
+  // The most picture requests the site was answering at one time, since it
+  // started or since ResetMostPicturesAtOnce.
+  int MostPicturesAtOnce() const { return picturesMost_.load(); }
+  void ResetMostPicturesAtOnce() { picturesMost_.store(0); }
 
  private:
   struct FaultState {
@@ -113,6 +117,8 @@ class DemoSite {
   std::mutex faultMutex_;
   std::vector<FaultState> faults_;  // guarded by faultMutex_
   std::atomic<int> latencyMs_;
+  std::atomic<int> picturesNow_{0};
+  std::atomic<int> picturesMost_{0};
 
   std::mutex pauseMutex_;
   std::condition_variable pauseWake_;

@@ -104,6 +104,22 @@ TEST_F(CrawlTest, SecondCrawlFetchesNoPictureAlreadyOnDisk) {
   EXPECT_EQ(window_.ListCell(kListResults, 0, 3), window_.ListCell(kListResults, 0, 2));
 }
 
+// However the download threads are shared out among the loops that fetch
+// pictures, the site never answers more picture requests at once than the
+// setting allows, and it answers that many while there is work for all.
+TEST_F(CrawlTest, PicturesAtOnceFollowTheDownloadThreadsSetting) {
+  for (const char* threads : {"3", "1"}) {
+    SCOPED_TRACE(threads);
+    StartSite(SiteOf(1, 1, 3, 10, 10));
+    site_->SetLatencyMs(50);
+    window_.SetText(kEditDownloadThreads, threads);
+    CrawlToEnd();
+    ExpectPicturesOnDisk();
+    EXPECT_EQ(site_->MostPicturesAtOnce(), std::stoi(threads));
+    TearDown();
+  }
+}
+
 TEST_F(CrawlTest, PauseHoldsEveryPictureRequestAndContinueFinishes) {
   DemoOptions options = SiteOf(1, 2, 4, 10, 10);
   options.latencyMs = 20;
