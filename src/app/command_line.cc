@@ -59,7 +59,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions* options) 
   app.add_option("--collect-threads", options->collectThreads, "collection threads (1 to 100)")
       ->check(Unnamed(CLI::Range(1, 100)))
       ->type_name("N");
-  app.add_option("--download-threads", options->downloadThreads, "pictures fetched at once (1 to 100)")
+  app.add_option("--download-threads", options->downloadThreads,
+                 "pictures fetched at once (1 to 100)")
       ->check(Unnamed(CLI::Range(1, 100)))
       ->type_name("N");
   app.add_option("--connect-to", options->connectTo,

@@ -258,7 +258,7 @@ void PictureLoop::StartAttempt(Picture& p) {
         picture->check.Feed(piece);
         return picture->writer->Write(piece);
       },
-      loop_, [this, picture](FetchResult fetched) { AttemptEnded(*picture, fetched); });
+      loop_, [this, picture](const FetchResult& fetched) { AttemptEnded(*picture, fetched); });
   if (!started) {
     FetchResult refused;
     refused.outcome = p.component->Outcome();
