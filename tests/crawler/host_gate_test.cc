@@ -208,7 +208,8 @@ TEST_F(HostGateTest, AfterFailureDelaysRetriesAndHoldsTheHostForA429) {
   gate_.SetRules({.maxBackOffMs = 60'000});
   RetryPolicy retry(gate_, std::make_shared<std::atomic<bool>>(false));
   retry.SetRules(3, 1000);
-  const AttemptResult timedOut{.retry = true, .outcome = {TransferCode::kTimedOut, 0, {}}};
+  const AttemptResult timedOut{
+      .ok = false, .retry = true, .outcome = {TransferCode::kTimedOut, 0, {}}, .retryAfter = {}};
   const int64_t now = clock_.NowMs();
   RetryPolicy::Next next = retry.AfterFailure(1, "h:80", timedOut);
   EXPECT_TRUE(next.again);
@@ -219,8 +220,13 @@ TEST_F(HostGateTest, AfterFailureDelaysRetriesAndHoldsTheHostForA429) {
   EXPECT_LE(next.atMs, now + 2500);
   EXPECT_TRUE(gate_.TryTake("h:80").turn);  // the delay is the request's, not the host's
   EXPECT_FALSE(retry.AfterFailure(3, "h:80", timedOut).again);
-  EXPECT_FALSE(
-      retry.AfterFailure(1, "h:80", {.outcome = {TransferCode::kCompleted, 404, {}}}).again);
+  EXPECT_FALSE(retry
+                   .AfterFailure(1, "h:80",
+                                 {.ok = false,
+                                  .retry = false,
+                                  .outcome = {TransferCode::kCompleted, 404, {}},
+                                  .retryAfter = {}})
+                   .again);
 
   next = retry.AfterFailure(
       1, "h:80",

@@ -98,7 +98,7 @@ std::optional<HostGate::Turn> HostGate::Wait(const std::string& host,
 HostGate::Try HostGate::TryTake(const std::string& host) {
   std::lock_guard lock(mutex_);
   HostState& state = hosts_[host];
-  if (!state.givenUp.empty()) return Try{.givenUp = true};
+  if (!state.givenUp.empty()) return Try{.turn = std::nullopt, .askAgainAtMs = 0, .givenUp = true};
   int64_t readyAt = 0;
   std::optional<Turn> turn = TakeIfReady(host, state, GetClock().NowMs(), &readyAt);
   return Try{.turn = std::move(turn), .askAgainAtMs = readyAt};

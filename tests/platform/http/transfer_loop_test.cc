@@ -115,7 +115,9 @@ TEST(TransferLoopTest, EndsAsASynchronousSendWould) {
     EXPECT_EQ(looped.Outcome().code, alone.Outcome().code);
     EXPECT_EQ(looped.Status(), alone.Status());
     EXPECT_EQ(looped.GetAllResponseHeaders(), alone.GetAllResponseHeaders());
-    if (alone.Outcome().Completed()) EXPECT_EQ(sunk, alone.ResponseBody());
+    if (alone.Outcome().Completed()) {
+      EXPECT_EQ(sunk, alone.ResponseBody());
+    }
   }
 }
 
