@@ -151,11 +151,7 @@ std::vector<std::string> CookieLines(CURL* curl) {
 }
 
 struct ThreadMultiHandle {
-  ThreadMultiHandle() : multi(curl_multi_init()) {
-    // Unless told otherwise a multi handle trims its cache to 4 connections
-    // per easy handle it holds: one, here.
-    if (multi != nullptr) curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, kMaxCachedConnections);
-  }
+  ThreadMultiHandle() : multi(NewMultiHandle()) {}
   ThreadMultiHandle(const ThreadMultiHandle&) = delete;
   ThreadMultiHandle& operator=(const ThreadMultiHandle&) = delete;
   ~ThreadMultiHandle() { curl_multi_cleanup(multi); }

@@ -65,6 +65,15 @@ struct HttpTransfer {
 // connection after every request to a site with more hosts than that.
 inline constexpr long kMaxCachedConnections = 256;
 
+// A multi handle whose connection cache keeps kMaxCachedConnections:
+// unless told otherwise libcurl trims it to 4 per easy handle it holds.
+// Null when libcurl cannot make one.
+inline CURLM* NewMultiHandle() {
+  CURLM* multi = curl_multi_init();
+  if (multi != nullptr) curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, kMaxCachedConnections);
+  return multi;
+}
+
 struct CurlSlistDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };

@@ -20,9 +20,8 @@ struct TransferLoop::Entry {
   CURLcode result = CURLE_OK;
 };
 
-TransferLoop::TransferLoop() : multi_((CurlShare(), curl_multi_init())) {
-  if (multi_ != nullptr) curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, kMaxCachedConnections);
-}
+// CurlShare first: it initialises libcurl for the process.
+TransferLoop::TransferLoop() : multi_((CurlShare(), NewMultiHandle())) {}
 
 TransferLoop::~TransferLoop() {
   for (const std::unique_ptr<Entry>& entry : running_) {
